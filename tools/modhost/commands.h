@@ -1,0 +1,19 @@
+// The modhost commands, each behind its own subcommand.
+#ifndef TOOLS_MODHOST_COMMANDS_H
+#define TOOLS_MODHOST_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace modhost {
+
+// `modhost describe LIB...`: identity, about text and pin table.
+void AddDescribeCommand(CLI::App& app, int& exit_code);
+
+}  // namespace modhost
+
+#endif
