@@ -60,6 +60,7 @@ Instance::Instance(const ModuleLibrary& library, InstanceOptions options)
     m_snapshots.resize(count);
     m_inputs.resize(count);
     m_outputs.resize(count);
+    m_last_output.assign(count, 0.0f);
     for (size_t i = 0; i < count; ++i) {
         PinInfo& pin = m_pins[i];
         if (pin.isSamples()) {
@@ -111,7 +112,9 @@ void Instance::open() {
     for (const PinInfo& pin : m_pins) {
         if (!pin.isInput()) continue;
         const Segment& now = m_inputs[static_cast<size_t>(pin.index)].back();
-        Pending pending{m_clock, 0, pin.index, now.signal ? PIN_STREAMING : PIN_ONE_OFF, false, 0, {}};
+        // A connected input may change at any sample until its source reports.
+        const bool streams = now.signal || m_shared.count(pin.index) != 0;
+        Pending pending{m_clock, 0, pin.index, streams ? PIN_STREAMING : PIN_ONE_OFF, false, 0, {}};
         if (pin.datatype == DT_CHOICE) {
             pending.writes_choice = true;
             pending.choice = static_cast<int32_t>(now.constant);
@@ -172,7 +175,7 @@ float Instance::valueAt(int pin, int64_t clock) const {
 
 void Instance::fillInputs(int32_t length) {
     for (const PinInfo& pin : m_pins) {
-        if (!pin.isInput() || !pin.isSamples()) continue;
+        if (!pin.isInput() || !pin.isSamples() || m_shared.count(pin.index) != 0) continue;
         float* buffer = bufferBase(pin.index);
         for (int32_t i = 0; i < length; ++i) buffer[i] = valueAt(pin.index, m_block_start + i);
     }
@@ -204,20 +207,27 @@ void Instance::deliverDue() {
 
 void Instance::process(int64_t samples) {
     const int64_t end = m_clock + samples;
-    while (m_clock < end) {
-        m_block_start = m_clock;
-        const auto length = static_cast<int32_t>(std::min<int64_t>(m_buffer_length, end - m_clock));
-        fillInputs(length);
-        int32_t position = 0;
-        while (position < length) {
-            deliverDue();
-            int32_t stop = length;
-            if (!m_pending.empty() && m_pending.front().clock < m_block_start + length)
-                stop = static_cast<int32_t>(m_pending.front().clock - m_block_start);
-            processCall(position, stop - position);
-            position = stop;
-        }
+    while (m_clock < end) runBlock(static_cast<int32_t>(std::min<int64_t>(m_buffer_length, end - m_clock)));
+}
+
+void Instance::runBlock(int32_t length) {
+    m_block_start = m_clock;
+    fillInputs(length);
+    int32_t position = 0;
+    while (position < length) {
+        deliverDue();
+        int32_t stop = length;
+        if (!m_pending.empty() && m_pending.front().clock < m_block_start + length)
+            stop = static_cast<int32_t>(m_pending.front().clock - m_block_start);
+        processCall(position, stop - position);
+        position = stop;
     }
+}
+
+void Instance::connectInput(int pin, float* shared_buffer) {
+    m_shared[pin] = shared_buffer;
+    if (void* variable = m_pins.at(static_cast<size_t>(pin)).variable_address)
+        *static_cast<float**>(variable) = shared_buffer;
 }
 
 void Instance::processCall(int32_t start_offset, int32_t count) {
@@ -227,9 +237,10 @@ void Instance::processCall(int32_t start_offset, int32_t count) {
         for (const PinInfo& pin : m_pins) {
             if (!pin.isOutput() || !pin.isSamples()) continue;
             auto& recorded = m_outputs[static_cast<size_t>(pin.index)];
-            const float held = recorded.empty() ? 0.0f : recorded.back();
-            std::fill_n(bufferBase(pin.index) + start_offset, count, held);
-            recorded.insert(recorded.end(), static_cast<size_t>(count), held);
+            float* buffer = bufferBase(pin.index);
+            const float held = start_offset > 0 ? buffer[start_offset - 1] : m_last_output[static_cast<size_t>(pin.index)];
+            std::fill_n(buffer + start_offset, count, held);
+            if (m_options.record_outputs) recorded.insert(recorded.end(), static_cast<size_t>(count), held);
         }
         m_skipped_samples += count;
         m_clock += count;
@@ -245,8 +256,10 @@ void Instance::processCall(int32_t start_offset, int32_t count) {
     for (const PinInfo& pin : m_pins) {
         if (!pin.isOutput() || !pin.isSamples()) continue;
         const float* buffer = bufferBase(pin.index);
+        if (count > 0) m_last_output[static_cast<size_t>(pin.index)] = buffer[start_offset + count - 1];
         auto& recorded = m_outputs[static_cast<size_t>(pin.index)];
-        recorded.insert(recorded.end(), buffer + start_offset, buffer + start_offset + std::max(count, 0));
+        if (m_options.record_outputs)
+            recorded.insert(recorded.end(), buffer + start_offset, buffer + start_offset + std::max(count, 0));
     }
     m_clock += std::max(count, 0);
 }
@@ -320,6 +333,8 @@ intptr_t Instance::answer(int32_t opcode, int32_t index, int32_t value, void* po
     const bool pin_ok = index >= 0 && static_cast<size_t>(index) < m_pins.size();
     switch (opcode) {
         case HOST_SET_PIN_STATUS:
+            if (m_status_listener && pin_ok && m_pins[static_cast<size_t>(index)].isOutput())
+                m_status_listener(index, value, static_cast<int64_t>(static_cast<int32_t>(reinterpret_cast<intptr_t>(pointer))));
             return 0;
         case HOST_IS_CONNECTED: {
             auto found = m_connected.find(index);
@@ -327,8 +342,11 @@ intptr_t Instance::answer(int32_t opcode, int32_t index, int32_t value, void* po
         }
         case HOST_SAMPLE_CLOCK:
             return static_cast<int32_t>(static_cast<uint32_t>(m_call_clock));
-        case HOST_PIN_BUFFER:
-            return pin_ok ? reinterpret_cast<intptr_t>(bufferBase(index)) : 0;
+        case HOST_PIN_BUFFER: {
+            if (!pin_ok) return 0;
+            auto shared = m_shared.find(index);
+            return reinterpret_cast<intptr_t>(shared != m_shared.end() ? shared->second : bufferBase(index));
+        }
         case HOST_BUFFER_START_CLOCK:
             return static_cast<int32_t>(static_cast<uint32_t>(m_block_start));
         case HOST_SLEEP:

@@ -57,6 +57,7 @@ struct InstanceOptions {
     bool check_buffers = true;  // guard zones and writes outside the processed range
     bool send_rate_and_block = true;
     bool send_initial_events = true;
+    bool record_outputs = true;  // keep every output sample (off for long renders)
 };
 
 // A sample stream: the input's value at a given sample clock.
@@ -102,8 +103,17 @@ public:
     // Processes `samples` samples in blocks of the block size, delivering the
     // scheduled events at their clocks.
     void process(int64_t samples);
+    // One block of `length` samples (at most the block size) from the present
+    // clock: inputs filled, events delivered, the block cut at their clocks.
+    void runBlock(int32_t length);
     // One processing call as it stands, on the present block's buffers.
     void processCall(int32_t start_offset, int32_t count);
+
+    // ---- In a patch: an input reading another module's output buffer, and
+    // a listener that hears every status the module reports on an output.
+    void connectInput(int pin, float* shared_buffer);
+    using StatusListener = std::function<void(int pin, int32_t status, int64_t from_clock)>;
+    void setStatusListener(StatusListener listener) { m_status_listener = std::move(listener); }
     int64_t clock() const { return m_clock; }
     bool asleep() const { return m_asleep; }
 
@@ -174,8 +184,11 @@ private:
     std::vector<std::vector<float>> m_snapshots;
     std::vector<std::vector<Segment>> m_inputs;
     std::vector<std::vector<float>> m_outputs;
+    std::vector<float> m_last_output;  // each output's last written sample
     std::map<int, bool> m_connected;
     std::map<int, bool> m_scratch;
+    std::map<int, float*> m_shared;  // connected inputs: the upstream output buffer
+    StatusListener m_status_listener;
     std::vector<Pending> m_pending;  // sorted by clock, then order
     uint64_t m_order = 0;
 
