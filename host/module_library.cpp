@@ -69,11 +69,25 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::Load(const std::string& path, std:
     return library;
 }
 
+std::unique_ptr<ModuleLibrary> ModuleLibrary::FromEntries(const std::string& name,
+                                                          GetModulePropertiesFunction properties,
+                                                          MakeModuleFunction make) {
+    std::unique_ptr<ModuleLibrary> library(new ModuleLibrary());
+    library->m_path = name;
+    library->m_get_properties = properties;
+    library->m_make_module = make;
+    SEModuleDescriptor descriptor;
+    std::memset(&descriptor, 0, sizeof descriptor);
+    properties(0, &descriptor);
+    library->m_identity = {descriptor.identifier, descriptor.name, descriptor.about_text, descriptor.sdk_version};
+    return library;
+}
+
 ModuleLibrary::~ModuleLibrary() {
     if (m_handle != nullptr) CloseLibrary(m_handle);
 }
 
-void* ModuleLibrary::symbol(const char* name) const { return FindSymbol(m_handle, name); }
+void* ModuleLibrary::symbol(const char* name) const { return m_handle ? FindSymbol(m_handle, name) : nullptr; }
 
 std::string ExecutableDirectory() {
 #ifdef _WIN32

@@ -22,6 +22,9 @@ public:
     // Loads the library at `path`. On failure returns null and says why in
     // `error` (missing file, not a library, an export missing, no module 0).
     static std::unique_ptr<ModuleLibrary> Load(const std::string& path, std::string* error);
+    // A module compiled into the host itself, reached through the same two entries.
+    static std::unique_ptr<ModuleLibrary> FromEntries(const std::string& name, GetModulePropertiesFunction properties,
+                                                      MakeModuleFunction make);
     ~ModuleLibrary();
 
     const std::string& path() const { return m_path; }
