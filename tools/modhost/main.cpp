@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int exit_code = 0;
     modhost::AddDescribeCommand(app, exit_code);
+    modhost::AddRenderCommand(app, exit_code);
+    modhost::AddResponseCommand(app, exit_code);
     CLI11_PARSE(app, argc, argv);
     return exit_code;
 }

@@ -1,0 +1,57 @@
+// A patch in JSON: module libraries, instances with pin values by pin name,
+// connections, automation, sample rate, block size and length.
+//
+//   {
+//     "sample_rate": 44100, "block_size": 256, "seconds": 4,
+//     "modules": {
+//       "osc":    {"library": "multi_osc", "pins": {"Pitch": 0.0, "Wave1": "Saw"}},
+//       "engine": {"library": "builtin:filter_engine"}
+//     },
+//     "connections": [["osc.Out", "engine.Audio In"]],
+//     "automation": [{"time": 2.0, "pin": "osc.Pitch", "value": 1.0}],
+//     "outputs": ["engine.Audio Out"]
+//   }
+//
+// Sample pin values are in volts (10 V is 1.0); choice pins take an entry's
+// text or its number. A link pin (datatype address) is given the host's
+// wavetable set.
+#ifndef HOST_PATCH_FILE_H
+#define HOST_PATCH_FILE_H
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "patch_graph.h"
+
+namespace host {
+
+// Says which file, instance and pin a patch is wrong about.
+class PatchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Patch {
+    std::vector<std::unique_ptr<ModuleLibrary>> libraries;  // outlive the graph
+    std::unique_ptr<PatchGraph> graph;
+    int64_t length_samples = 0;
+    float sample_rate = 44100.0f;
+    std::vector<std::string> output_names;  // "node.pin", one per tap
+};
+
+struct PatchLoadOptions {
+    std::string module_directory;  // where library names are looked up
+    // The address written into a link pin, by the pin's name (null: none).
+    std::function<const void*(const std::string& pin_name)> link_provider;
+};
+
+// Reads and builds a patch, opened and ready to process. Throws PatchError.
+Patch LoadPatch(const std::string& path, const PatchLoadOptions& options);
+Patch LoadPatchText(const std::string& text, const std::string& file_name, const PatchLoadOptions& options);
+
+}  // namespace host
+
+#endif
