@@ -201,6 +201,7 @@ void Instance::deliverDue() {
         }
         m_call_clock = m_clock;
         m_asleep = false;
+        m_delivered.push_back({m_clock, event});
         m_record->event_entry(m_record->owner, &event);
     }
 }
@@ -296,7 +297,10 @@ float* Instance::bufferBase(int pin) const {
     return buffer.empty() ? nullptr : buffer.data() + kGuard;
 }
 
-float* Instance::buffer(int pin) const { return bufferBase(pin); }
+float* Instance::buffer(int pin) const {
+    auto shared = m_shared.find(pin);
+    return shared != m_shared.end() ? shared->second : bufferBase(pin);
+}
 
 const std::vector<float>& Instance::output(int pin) const { return m_outputs.at(static_cast<size_t>(pin)); }
 

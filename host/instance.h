@@ -133,6 +133,12 @@ public:
     };
     std::vector<StatusReport> statusReports() const;
     int32_t lastStatus(int pin) const;  // -1 when never reported
+    // Every event delivered to the module, in order.
+    struct DeliveredEvent {
+        int64_t clock;
+        SEHostEvent event;
+    };
+    const std::vector<DeliveredEvent>& deliveredEvents() const { return m_delivered; }
     // Writes outside a call's range or into a guard zone, one text each.
     const std::vector<std::string>& bufferViolations() const { return m_violations; }
     int64_t processingCalls() const { return m_processing_calls; }
@@ -199,6 +205,7 @@ private:
     bool m_asleep = false;
     std::vector<HostCallRecord> m_calls;
     std::vector<std::string> m_violations;
+    std::vector<DeliveredEvent> m_delivered;
     int64_t m_processing_calls = 0;
     int64_t m_skipped_samples = 0;
 };

@@ -1,0 +1,151 @@
+#include "wavetable_provider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "instance.h"
+
+namespace host {
+
+const char* const kWavetableNames[kWavetableEntries] = {
+    "Sine",          "Saw",           "Ramp",          "Soft Ramp",       "Peak Ramp",      "Square",
+    "Triangle",      "Peak",          "Octava",        "Cluster1",        "Cluster2",       "Pulse:Saw",
+    "Pulse:Ramp",    "Pulse:Soft Ramp", "Pulse:Peak Ramp", "Pulse:Square", "Pulse:Triangle", "Pulse:Peak",
+    "Pulse:Octava",  "Pulse:Cluster1", "Pulse:Cluster2"};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kPlainWaves = 10;            // waveforms 1 to 10; 11 to 20 are their pulse forms
+constexpr double kPulseAmplitude = 0.5;    // pulse entries hold their wave at half amplitude
+
+// Harmonic n of a wave: the amplitudes of sin(n theta) and cos(n theta).
+struct Partial {
+    double sine;
+    double cosine;
+};
+
+double Alternating(int n) { return n % 2 == 1 ? 1.0 : -1.0; }  // (-1)^(n+1)
+
+double Formant(int n, double centre, double width, double boost) {
+    const double distance = (n - centre) / width;
+    return 1.0 + boost * std::exp(-distance * distance);
+}
+
+bool IsPowerOfTwo(int n) { return (n & (n - 1)) == 0; }
+
+// The series of each plain wave (1 to 10), before scaling.
+Partial HarmonicOf(int waveform, int n) {
+    const double saw = 2.0 / kPi * Alternating(n) / n;
+    const bool odd = n % 2 == 1;
+    switch (waveform) {
+        case 1:  // Saw
+            return {saw, 0.0};
+        case 2:  // Ramp
+            return {-saw, 0.0};
+        case 3:  // Soft Ramp
+            return {1.0 / (double(n) * n), 0.0};
+        case 4:  // Peak Ramp
+            return {-saw, -saw};
+        case 5:  // Square
+            return {odd ? 4.0 / kPi / n : 0.0, 0.0};
+        case 6:  // Triangle
+            return {odd ? 8.0 / (kPi * kPi) * ((n / 2) % 2 == 0 ? 1.0 : -1.0) / (double(n) * n) : 0.0, 0.0};
+        case 7:  // Peak
+            return {0.0, 1.0 / (double(n) * n)};
+        case 8:  // Octava
+            return {IsPowerOfTwo(n) ? saw : 0.0, 0.0};
+        case 9:  // Cluster1
+            return {saw * Formant(n, 5.0, 1.5, 6.0), 0.0};
+        case 10:  // Cluster2
+            return {saw * Formant(n, 12.0, 3.0, 6.0), 0.0};
+        default:
+            return {0.0, 0.0};
+    }
+}
+
+bool KeepsTextbookAmplitude(int waveform) { return waveform == 1 || waveform == 2 || waveform == 5 || waveform == 6; }
+
+// One cycle of sin(2 pi j / 2048): harmonic n at entry j is sine[(n j) mod 2048],
+// so the whole set needs no other trigonometric call.
+std::vector<double> SineCycle() {
+    std::vector<double> sine(kWavetableLength);
+    for (int j = 0; j < kWavetableLength; ++j) sine[j] = std::sin(2.0 * kPi * j / kWavetableLength);
+    return sine;
+}
+
+// Adds harmonic n, scaled by `gain`, to one cycle.
+void AddHarmonic(std::vector<double>& cycle, const std::vector<double>& sine, int n, Partial partial, double gain) {
+    if (partial.sine == 0.0 && partial.cosine == 0.0) return;
+    const int mask = kWavetableLength - 1;
+    for (int j = 0; j < kWavetableLength; ++j) {
+        const int at = (n * j) & mask;
+        cycle[j] += gain * (partial.sine * sine[at] + partial.cosine * sine[(at + kWavetableLength / 4) & mask]);
+    }
+}
+
+// Writes one table: the cycle, then entries 2048 to 2051 continuing it.
+void StoreTable(float* table, const std::vector<double>& cycle, double amplitude) {
+    for (int j = 0; j < kWavetableStride; ++j)
+        table[j] = static_cast<float>(amplitude * cycle[j % kWavetableLength]);
+}
+
+double PeakOfFullWave(int waveform, const std::vector<double>& sine) {
+    std::vector<double> cycle(kWavetableLength, 0.0);
+    for (int n = 1; n <= kWavetableHarmonics; ++n) AddHarmonic(cycle, sine, n, HarmonicOf(waveform, n), 1.0);
+    double peak = 0.0;
+    for (double value : cycle) peak = std::max(peak, std::fabs(value));
+    return peak;
+}
+
+}  // namespace
+
+WavetableProvider::WavetableProvider() {
+    const std::size_t per_wave = static_cast<std::size_t>(kWavetableHarmonics) * kWavetableStride;
+    m_storage.assign(kWavetableStride + 2 * kPlainWaves * per_wave, 0.0f);
+    const std::vector<double> sine = SineCycle();
+
+    float* sine_table = m_storage.data();
+    StoreTable(sine_table, sine, 1.0);
+    m_set.entries[0] = sine_table;
+
+    for (int waveform = 1; waveform <= kPlainWaves; ++waveform) {
+        float* plain = m_storage.data() + kWavetableStride + (waveform - 1) * per_wave;
+        float* pulse = plain + kPlainWaves * per_wave;
+        m_set.entries[waveform] = plain;
+        m_set.entries[waveform + kPlainWaves] = pulse;
+
+        const double gain = KeepsTextbookAmplitude(waveform) ? 1.0 : 1.0 / PeakOfFullWave(waveform, sine);
+        // Table n is table n - 1 plus harmonic n.
+        std::vector<double> cycle(kWavetableLength, 0.0);
+        for (int n = 1; n <= kWavetableHarmonics; ++n) {
+            AddHarmonic(cycle, sine, n, HarmonicOf(waveform, n), gain);
+            StoreTable(plain + (n - 1) * kWavetableStride, cycle, 1.0);
+            StoreTable(pulse + (n - 1) * kWavetableStride, cycle, kPulseAmplitude);
+        }
+    }
+}
+
+const WavetableProvider& WavetableProvider::Shared() {
+    static const WavetableProvider provider;
+    return provider;
+}
+
+const float* WavetableProvider::table(int waveform, int harmonics) const {
+    if (waveform < 0 || waveform >= kWavetableEntries) return nullptr;
+    if (waveform == 0) return m_set.entries[0];
+    harmonics = std::min(std::max(harmonics, 1), kWavetableHarmonics);
+    return m_set.entries[waveform] + static_cast<std::size_t>(harmonics - 1) * kWavetableStride;
+}
+
+bool ConnectWavetables(Instance& instance, const void* set) {
+    const int pin = instance.pinIndex("TZ_Osc_Link_2k");
+    if (pin < 0) return false;
+    instance.setAddress(pin, set);
+    instance.setConnected(pin, true);
+    return true;
+}
+
+bool ConnectWavetables(Instance& instance) { return ConnectWavetables(instance, WavetableProvider::Shared().set()); }
+
+}  // namespace host

@@ -1,0 +1,74 @@
+// Patch files: what they build, and the errors that name file, instance and pin.
+#include <gtest/gtest.h>
+
+#include "module_fixture.h"
+#include "patch_file.h"
+
+namespace {
+
+host::Patch Load(const std::string& text) {
+    host::PatchLoadOptions options;
+    options.module_directory = host::ExecutableDirectory();
+    return host::LoadPatchText(text, "test.json", options);
+}
+
+std::string ErrorOf(const std::string& text) {
+    try {
+        Load(text);
+    } catch (const host::PatchError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+const char* kEngines = R"({"sample_rate": 48000, "block_size": 64, "seconds": 0.01,
+  "modules": {"src": {"library": "builtin:filter_engine", "pins": {"Audio In": 2.5, "Filter Function": "Bypass"}},
+              "half": {"library": "builtin:filter_engine", "pins": {"a0": 5.0, "Filter Function": 2}}},
+  "connections": [["src.Audio Out", "half.Audio In"]],
+  "automation": [{"time": 0.005, "pin": "src.Audio In", "value": -5.0}],
+  "outputs": ["half.Audio Out"]})";
+
+}  // namespace
+
+TEST(PatchFile, BuildsValuesConnectionsAndAutomationInVolts) {
+    host::Patch patch = Load(kEngines);
+    EXPECT_EQ(patch.sample_rate, 48000.0f);
+    EXPECT_EQ(patch.length_samples, 480);
+    patch.graph->process(patch.length_samples);
+    const auto& out = patch.graph->tap(0);
+    ASSERT_EQ(out.size(), 480u);
+    EXPECT_FLOAT_EQ(out[0], 0.125f);    // 2.5 V is 0.25, halved
+    EXPECT_FLOAT_EQ(out[239], 0.125f);
+    EXPECT_FLOAT_EQ(out[240], -0.25f);  // -5 V from 5 ms on
+}
+
+TEST(PatchFile, ErrorsNameTheFileTheInstanceAndThePin) {
+    struct Case {
+        const char* patch;
+        const char* expected;
+    } cases[] = {
+        {R"({"modules": {"x": {"library": "no_such_module"}}, "outputs": []})", "instance 'x': library 'no_such_module'"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"Pich": 1}}}, "outputs": ["x.Audio Out"]})",
+         "instance 'x': no pin named 'Pich'"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"Filter Function": 1.5}}}, "outputs": ["x.Audio Out"]})",
+         "instance 'x': pin 'Filter Function' takes an entry"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"a0": "Loud"}}}, "outputs": ["x.Audio Out"]})",
+         "instance 'x': pin 'a0' takes a number of volts"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"Filter Function": "Loud"}}}, "outputs": ["x.Audio Out"]})",
+         "pin 'Filter Function' has no entry 'Loud'"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine"}, "y": {"library": "builtin:filter_engine"}},
+             "connections": [["x.Audio Out", "y.Filter Function"]], "outputs": ["y.Audio Out"]})",
+         "cannot connect 'x.Audio Out' to 'y.Filter Function'"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine"}}, "connections": [["x.Audio Out", "z.In"]], "outputs": []})",
+         "no instance named 'z'"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine"}}, "outputs": ["x.Audio In"]})",
+         "pin 'Audio In' is not a sample output"},
+        {R"({"modules": {}})", "names no modules"},
+        {R"({"modules": )", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ErrorOf(c.patch);
+        EXPECT_EQ(error.rfind("test.json: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error << "\n expected: " << c.expected;
+    }
+}
