@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -114,25 +115,53 @@ private:
         }
     }
 
-    // A pin value as the instance takes it: volts for samples, an entry for choices.
+    // A pin value as the instance takes it: volts for samples (or a signal),
+    // an entry for choices.
     struct Value {
         bool choice;
         float sample;
         int32_t entry;
+        Signal signal;
     };
+
+    // {"ramp": [from_volts, to_volts]} over the patch's length, or
+    // {"sine": {"hz": f, "volts": amplitude, "offset": volts}}.
+    Signal ParseSignal(const std::string& where, const Json& spec) const {
+        const double rate = m_patch.sample_rate;
+        if (spec.contains("ramp")) {
+            const Json& ramp = spec["ramp"];
+            if (!ramp.is_array() || ramp.size() != 2) Fail(where + ": a ramp is [from_volts, to_volts]");
+            const double from = ramp[0].get<double>() / kVoltsPerUnit, to = ramp[1].get<double>() / kVoltsPerUnit;
+            const double length = static_cast<double>(std::max<int64_t>(m_patch.length_samples, 1));
+            return [from, to, length](int64_t clock) {
+                return static_cast<float>(from + (to - from) * std::min(1.0, static_cast<double>(clock) / length));
+            };
+        }
+        if (spec.contains("sine")) {
+            const Json& sine = spec["sine"];
+            const double hz = sine.value("hz", 1.0), amplitude = sine.value("volts", 5.0) / kVoltsPerUnit;
+            const double offset = sine.value("offset", 0.0) / kVoltsPerUnit;
+            return [hz, amplitude, offset, rate](int64_t clock) {
+                constexpr double kTwoPi = 6.283185307179586;
+                return static_cast<float>(offset + amplitude * std::sin(kTwoPi * hz * static_cast<double>(clock) / rate));
+            };
+        }
+        Fail(where + " takes a number of volts, {\"ramp\": [from, to]} or {\"sine\": {...}}");
+    }
     Value Parse(int node, int pin, const Json& value) const {
         const PinInfo& info = m_patch.graph->node(node).pin(pin);
         const std::string where = "instance '" + m_patch.graph->nodeName(node) + "': pin '" + info.name + "'";
         if (!info.isInput()) Fail(where + " is an output and takes no value");
         if (info.datatype == DT_FSAMPLE) {
+            if (value.is_object()) return {false, 0.0f, 0, ParseSignal(where, value)};
             if (!value.is_number()) Fail(where + " takes a number of volts");
-            return {false, static_cast<float>(value.get<double>() / kVoltsPerUnit), 0};
+            return {false, static_cast<float>(value.get<double>() / kVoltsPerUnit), 0, nullptr};
         }
         if (info.datatype == DT_CHOICE) {
-            if (value.is_number_integer()) return {true, 0.0f, value.get<int32_t>()};
+            if (value.is_number_integer()) return {true, 0.0f, value.get<int32_t>(), nullptr};
             if (value.is_string()) {
                 for (const ChoiceEntry& entry : ParseChoiceList(info.value_list))
-                    if (entry.text == value.get<std::string>()) return {true, 0.0f, entry.value};
+                    if (entry.text == value.get<std::string>()) return {true, 0.0f, entry.value, nullptr};
                 Fail(where + " has no entry '" + value.get<std::string>() + "' (entries: " + info.value_list + ")");
             }
             Fail(where + " takes an entry of its list, by text or number");
@@ -150,6 +179,8 @@ private:
             const Value v = Parse(node, pin, value);
             if (v.choice) {
                 instance.setChoice(pin, v.entry);
+            } else if (v.signal) {
+                instance.setSignal(pin, v.signal);
             } else {
                 instance.setValue(pin, v.sample);
             }
@@ -167,6 +198,8 @@ private:
         Instance& instance = m_patch.graph->node(node);
         if (v.choice) {
             instance.setChoiceAt(clock, pin, v.entry);
+        } else if (v.signal) {
+            instance.setSignalAt(clock, pin, v.signal);
         } else {
             instance.setValueAt(clock, pin, v.sample);
         }

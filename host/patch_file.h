@@ -12,8 +12,9 @@
 //     "outputs": ["engine.Audio Out"]
 //   }
 //
-// Sample pin values are in volts (10 V is 1.0); choice pins take an entry's
-// text or its number. A link pin (datatype address) is given the host's
+// Sample pin values are in volts (10 V is 1.0), or a signal:
+// {"ramp": [from_volts, to_volts]} across the patch, {"sine": {"hz": 0.5,
+// "volts": 5, "offset": 0}}; choice pins take an entry's text or its number. A link pin (datatype address) is given the host's
 // wavetable set.
 #ifndef HOST_PATCH_FILE_H
 #define HOST_PATCH_FILE_H

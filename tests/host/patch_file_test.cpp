@@ -72,3 +72,20 @@ TEST(PatchFile, ErrorsNameTheFileTheInstanceAndThePin) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error << "\n expected: " << c.expected;
     }
 }
+
+TEST(PatchFile, SignalsRampAndSineAcrossThePatch) {
+    host::Patch patch = Load(R"({"sample_rate": 1000, "block_size": 16, "seconds": 1,
+      "modules": {"ramp": {"library": "builtin:filter_engine",
+                           "pins": {"Audio In": {"ramp": [-5, 5]}, "Filter Function": "Bypass"}},
+                  "sine": {"library": "builtin:filter_engine",
+                           "pins": {"Audio In": {"sine": {"hz": 2, "volts": 4, "offset": 1}}, "Filter Function": "Bypass"}}},
+      "outputs": ["ramp.Audio Out", "sine.Audio Out"]})");
+    patch.graph->process(patch.length_samples);
+    const auto& ramp = patch.graph->tap(0);
+    const auto& sine = patch.graph->tap(1);
+    EXPECT_FLOAT_EQ(ramp[0], -0.5f);
+    EXPECT_NEAR(ramp[500], 0.0f, 1e-6);
+    EXPECT_NEAR(ramp[999], 0.499f, 1e-6);
+    EXPECT_NEAR(sine[125], 0.5f, 1e-6);  // a quarter of a 2 Hz cycle: offset + amplitude, 5 V
+    EXPECT_NEAR(sine[375], -0.3f, 1e-6);
+}

@@ -1,0 +1,108 @@
+#include "signal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace validation {
+
+namespace {
+float FromBits(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+uint32_t ToBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+double Unit(uint32_t bits) { return bits / 4294967296.0; }  // [0, 1)
+constexpr double kTwoPi = 6.283185307179586;
+}  // namespace
+
+uint32_t Scramble(uint32_t seed, uint64_t n) {
+    uint64_t z = n * 0x9E3779B97F4A7C15ull + seed * 0xD1B54A32D192ED03ull + 0x632BE59BD9B4E019ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<uint32_t>(z >> 16);
+}
+
+float SpecialValue(uint32_t which) {
+    static const uint32_t kBits[kSpecialValueCount] = {
+        0x7FC00000u,  // quiet NaN
+        0xFFC00000u,  // negative quiet NaN
+        0x7F800001u,  // signalling NaN
+        0x7FBFFFFFu,  // signalling NaN, all payload bits
+        0x7F800000u,  // +infinity
+        0xFF800000u,  // -infinity
+        0x80000000u,  // -0.0
+        0x00000000u,  // +0.0
+        0x00000001u,  // smallest denormal
+        0x80000001u,  // smallest negative denormal
+        0x000B2A3Cu,  // denormal near 1e-39
+        0x807FFFFFu,  // largest negative denormal
+        0x00800000u,  // smallest normal
+        0x7F7FFFFFu,  // largest float
+        0xFF7FFFFFu,  // most negative float
+        0x7149F2CAu,  // 1e30
+        0xF149F2CAu,  // -1e30
+        0x501502F9u,  // 1e10
+        0x0DA24260u,  // 1e-30
+        0x42C80000u,  // 100 (1000 V)
+    };
+    return FromBits(kBits[which % kSpecialValueCount]);
+}
+
+float Signal::valueAt(int64_t clock) const {
+    const uint32_t hash = Scramble(seed, static_cast<uint64_t>(clock));
+    switch (kind) {
+        case SignalKind::kNoise:
+            return static_cast<float>(low + (static_cast<double>(high) - low) * Unit(hash));
+        case SignalKind::kSine: {
+            const double period = 16.0 + (seed % 4096u);
+            const double phase = kTwoPi * static_cast<double>(clock % 1000003) / period;
+            const double mid = 0.5 * (static_cast<double>(low) + high);
+            const double half = 0.5 * (static_cast<double>(high) - low);
+            return static_cast<float>(mid + half * std::sin(phase));
+        }
+        case SignalKind::kSteps: {
+            const unsigned shift = 2u + seed % 10u;
+            const uint32_t step = Scramble(seed, static_cast<uint64_t>(clock) >> shift);
+            return static_cast<float>(low + (static_cast<double>(high) - low) * Unit(step));
+        }
+        case SignalKind::kSpecial:
+            return SpecialValue(hash);
+        case SignalKind::kAnyBits:
+            return FromBits(hash);
+    }
+    return 0.0f;
+}
+
+std::string Signal::describe() const {
+    static const char* const kNames[] = {"noise", "sine", "steps", "special values", "any bits"};
+    char text[128];
+    std::snprintf(text, sizeof text, "%s signal [%s, %s] seed %u", kNames[static_cast<int>(kind)],
+                  DescribeValue(low).c_str(), DescribeValue(high).c_str(), seed);
+    return text;
+}
+
+bool IsFinite(float value) { return std::isfinite(value); }
+
+bool SameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+std::string DescribeValue(float value) {
+    char text[64];
+    if (std::isnan(value)) {
+        std::snprintf(text, sizeof text, "NaN 0x%08x", static_cast<unsigned>(ToBits(value)));
+    } else if (value == 0.0f && std::signbit(value)) {
+        std::snprintf(text, sizeof text, "-0.0");
+    } else {
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    }
+    return text;
+}
+
+}  // namespace validation

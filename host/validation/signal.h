@@ -1,0 +1,46 @@
+// Input data the validator feeds a module: a value per sample clock that
+// depends only on the clock and a seed, so that the same sequence gives the
+// same buffers however the host cuts its processing calls.
+#ifndef HOST_VALIDATION_SIGNAL_H
+#define HOST_VALIDATION_SIGNAL_H
+
+#include <cstdint>
+#include <string>
+
+namespace validation {
+
+enum class SignalKind : uint8_t {
+    kNoise,    // uniform between low and high
+    kSine,     // between low and high, period from the seed
+    kSteps,    // uniform between low and high, held for 2^k samples
+    kSpecial,  // NaN, infinities, -0.0, denormals, huge magnitudes
+    kAnyBits,  // any 32-bit pattern
+};
+
+struct Signal {
+    SignalKind kind = SignalKind::kNoise;
+    float low = 0.0f;
+    float high = 0.0f;
+    uint32_t seed = 0;
+
+    float valueAt(int64_t clock) const;
+    std::string describe() const;
+};
+
+// A hash of (seed, n) spread over 32 bits.
+uint32_t Scramble(uint32_t seed, uint64_t n);
+
+// The values that break arithmetic: NaNs, infinities, signed zero,
+// denormals, the largest and smallest floats, huge and tiny magnitudes.
+float SpecialValue(uint32_t which);
+inline constexpr uint32_t kSpecialValueCount = 20;
+
+bool IsFinite(float value);
+// Same value, or both NaN (of any payload).
+bool SameValue(float a, float b);
+// "0x7fc00000 (nan)", "-0 ", "1.5e-40" ...
+std::string DescribeValue(float value);
+
+}  // namespace validation
+
+#endif
