@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "filter_engine.h"
+#include "wavetable_provider.h"
 
 namespace host {
 
@@ -107,11 +108,17 @@ private:
             Fail("cannot connect '" + pair[0].get<std::string>() + "' to '" + pair[1].get<std::string>() + "': " + why);
     }
 
+    // The oscillator's link pin takes the host's wavetable set.
+    static const void* DefaultLink(const std::string& pin_name) {
+        return pin_name == "TZ_Osc_Link_2k" ? WavetableProvider::Shared().set() : nullptr;
+    }
+
     void LinkPins(int node) {
         Instance& instance = m_patch.graph->node(node);
         for (const PinInfo& pin : instance.pins()) {
-            if (pin.datatype != DT_ADDRESS || !pin.isInput() || !m_options.link_provider) continue;
-            if (const void* address = m_options.link_provider(pin.name)) m_patch.graph->link(node, pin.index, address);
+            if (pin.datatype != DT_ADDRESS || !pin.isInput()) continue;
+            const void* address = m_options.link_provider ? m_options.link_provider(pin.name) : DefaultLink(pin.name);
+            if (address != nullptr) m_patch.graph->link(node, pin.index, address);
         }
     }
 

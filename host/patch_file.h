@@ -14,8 +14,8 @@
 //
 // Sample pin values are in volts (10 V is 1.0), or a signal:
 // {"ramp": [from_volts, to_volts]} across the patch, {"sine": {"hz": 0.5,
-// "volts": 5, "offset": 0}}; choice pins take an entry's text or its number. A link pin (datatype address) is given the host's
-// wavetable set.
+// "volts": 5, "offset": 0}}; choice pins take an entry's text or its number.
+// The oscillator's link pin is given the host's wavetable set.
 #ifndef HOST_PATCH_FILE_H
 #define HOST_PATCH_FILE_H
 
@@ -46,6 +46,7 @@ struct Patch {
 struct PatchLoadOptions {
     std::string module_directory;  // where library names are looked up
     // The address written into a link pin, by the pin's name (null: none).
+    // Unset: "TZ_Osc_Link_2k" takes the host's wavetable set.
     std::function<const void*(const std::string& pin_name)> link_provider;
 };
 

@@ -12,7 +12,6 @@
 
 #include "commands.h"
 #include "patch_file.h"
-#include "wavetable_link.h"
 
 namespace modhost {
 
@@ -91,7 +90,6 @@ void PrintSummary(const host::Patch& patch, double wall_seconds) {
 int Render(const RenderOptions& options) {
     host::PatchLoadOptions load;
     load.module_directory = options.modules.empty() ? host::ExecutableDirectory() : options.modules;
-    load.link_provider = WavetableLinkProvider();
     host::Patch patch;
     try {
         patch = host::LoadPatch(options.patch, load);
