@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "filter_engine.h"
+#include "mixer.h"
 #include "wavetable_provider.h"
 
 namespace host {
@@ -65,6 +66,7 @@ private:
 
     const ModuleLibrary& Library(const std::string& instance, const std::string& name) {
         if (name == "builtin:filter_engine") return FilterEngineLibrary();
+        if (name == "builtin:mixer") return MixerLibrary();
         const bool is_path = name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
         const std::string path = is_path ? name : ModuleLibraryPath(m_options.module_directory, name);
         auto found = m_loaded.find(path);

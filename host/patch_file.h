@@ -12,6 +12,7 @@
 //     "outputs": ["engine.Audio Out"]
 //   }
 //
+// "builtin:filter_engine" and "builtin:mixer" name the host's own modules.
 // Sample pin values are in volts (10 V is 1.0), or a signal:
 // {"ramp": [from_volts, to_volts]} across the patch, {"sine": {"hz": 0.5,
 // "volts": 5, "offset": 0}}; choice pins take an entry's text or its number.
