@@ -1,0 +1,100 @@
+// What a host reads before it creates a panner: the module's texts and its
+// seven pins, whose indices users' projects store.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panner_fixture.h"
+
+using namespace panner_test;
+
+namespace {
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+}  // namespace
+
+TEST_F(PannerTest, DescriptorTexts) {
+    const host::ModuleIdentity& identity = m_library->identity();
+    EXPECT_EQ(identity.identifier, "TZ_Durove2");
+    EXPECT_EQ(identity.name, "Rev_Ure_Zad_TZ2003");
+    EXPECT_EQ(identity.sdk_version, 2240);
+    EXPECT_EQ(identity.about_text.find('\r'), std::string::npos);
+
+    const std::vector<std::string> lines = Lines(identity.about_text);
+    const std::vector<std::string> features = {
+        "Features:",
+        "Volume Modes:",
+        "   Linear: +/- multiplication (*for dB control use TZ_dB_to_Level)",
+        "   Analogue: Exponential (Exp of -ve Vol = +ve)",
+        "Pan Modes:-",
+        "   Balanced",
+        "   Analogue",
+        "   Peak1: Linear Rolloff",
+        "   Peak2: Fast Analogue Rolloff",
+        "   Peak3: Slow Analogue Rolloff",
+        "   Edge",
+        "",
+    };
+    ASSERT_GT(lines.size(), 3 + features.size()) << identity.about_text;
+    EXPECT_EQ(lines[0], "Panner");
+    EXPECT_EQ(lines[1].rfind("Ver:2.90", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "");
+    for (size_t i = 0; i < features.size(); ++i) EXPECT_EQ(lines[3 + i], features[i]) << "line " << 3 + i;
+    EXPECT_FALSE(lines.back().empty()) << "the terms of use close the text";
+}
+
+TEST_F(PannerTest, SevenPinsInTheirFixedOrder) {
+    struct Expected {
+        const char* name;
+        int32_t direction;
+        int32_t datatype;
+        const char* default_value;
+        const char* value_list;
+        int32_t flags;
+    };
+    const Expected expected[] = {
+        {"Audio_In", DR_IN, DT_FSAMPLE, "0", "", IO_SIGNAL_INPUT},
+        {"Volume", DR_IN, DT_FSAMPLE, "10.00", "", 0},
+        {"Pan +/-5", DR_IN, DT_FSAMPLE, "0.00", "5,-5,5,-5", 0},
+        {"Left", DR_OUT, DT_FSAMPLE, "", "", 0},
+        {"Right", DR_OUT, DT_FSAMPLE, "", "", 0},
+        {"Pan_Mode", DR_IN, DT_CHOICE, "0", "Balanced,Analogue,Peak1,Peak2,Peak3,Edge", 0},
+        {"Volume Mode", DR_IN, DT_CHOICE, "0", "Linear,Analogue", 0},
+    };
+    auto panner = Make(64);
+    const std::vector<host::PinInfo>& pins = panner->pins();
+    ASSERT_EQ(pins.size(), std::size(expected));
+    for (size_t i = 0; i < pins.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(pins[i].name, expected[i].name);
+        EXPECT_EQ(pins[i].direction, expected[i].direction);
+        EXPECT_EQ(pins[i].datatype, expected[i].datatype);
+        EXPECT_EQ(pins[i].default_value, expected[i].default_value);
+        EXPECT_EQ(pins[i].value_list, expected[i].value_list);
+        EXPECT_EQ(pins[i].flags, expected[i].flags);
+        ASSERT_NE(pins[i].variable_address, nullptr);
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(pins[i].variable_address, pins[j].variable_address);
+    }
+
+    // Indices beyond the table, negative ones included, describe nothing
+    // and leave the caller's record as it was.
+    for (int32_t index : {7, 8, 1000, -1, -7}) {
+        SEPinProperties properties{};
+        properties.flags = 0x55;
+        EXPECT_EQ(panner->dispatch(DISPATCH_DESCRIBE_PIN, index, 0, &properties), 0) << index;
+        EXPECT_EQ(properties.flags, 0x55);
+        EXPECT_EQ(properties.name, nullptr);
+    }
+}
+
+TEST_F(PannerTest, GuiSideObjectIsMadeAndClosed) {
+    void* object = m_library->makeModule()(0, MODULE_KIND_GUI, nullptr, 0);
+    ASSERT_NE(object, nullptr);
+    auto* record = static_cast<SEGuiRecord*>(object);
+    EXPECT_EQ(record->magic, kGuiRecordMagic);
+    EXPECT_EQ(record->dispatcher(reinterpret_cast<SEModuleRecord*>(record), 1, 0, 0, nullptr, 0.0f), 1);
+}
