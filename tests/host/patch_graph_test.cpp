@@ -82,3 +82,30 @@ TEST(PatchGraph, OutputStatusesReachConnectedInputsAtTheirClock) {
     reported.insert(reported.begin(), 0);
     EXPECT_EQ(clocks, reported);
 }
+
+TEST(PatchGraph, ASleepingModuleIsSkippedUntilAnEventReachesIt) {
+    auto panner = testing_support::LoadModule("panner");
+    ASSERT_TRUE(panner);
+    host::GraphOptions options;
+    options.block_size = 64;
+    options.record_outputs = true;
+    PatchGraph graph(options);
+    const int pan = graph.addNode("pan", *panner);
+    const int audio = graph.node(pan).pinIndex("Audio_In");
+    const int left = graph.node(pan).pinIndex("Left");
+    graph.node(pan).setValue(audio, 0.0f);  // a static zero input: the outputs settle
+    graph.open();
+    graph.process(640);
+    const int64_t calls_while_settling = graph.node(pan).processingCalls();
+    EXPECT_LE(calls_while_settling, 3);  // asks to sleep after one block size, then is skipped
+    EXPECT_TRUE(graph.node(pan).asleep());
+    EXPECT_GE(graph.node(pan).skippedSamples(), 640 - 3 * 64);
+
+    graph.node(pan).setValueAt(700, audio, 0.5f);  // wakes it, mid-block
+    graph.process(128);
+    EXPECT_GT(graph.node(pan).processingCalls(), calls_while_settling);
+    const auto& out = graph.node(pan).output(left);
+    ASSERT_EQ(out.size(), 768u);
+    EXPECT_EQ(out[699], 0.0f);  // held while asleep
+    EXPECT_FLOAT_EQ(out[700], 0.25f);  // "Balanced" at the centre: half the input
+}
