@@ -1,0 +1,257 @@
+// The module shell: pins, notifications, the choice of routine and the
+// status reports. The formulas live in coefficient_formulas.h, the block
+// shapes in filter_routines.h.
+#include "biquad_module.h"
+
+#include <algorithm>
+
+#include "coefficient_tables.h"
+#include "filter_routines.h"
+#include "pin_descriptions.h"
+#include "res_balance.h"
+#include "se_library.h"
+
+using namespace biquad;
+
+SE_MODULE_LIBRARY(Module)
+
+namespace {
+
+// The two routines of one filter type: Khz/Hz modes, Oct mode.
+struct RoutinePair {
+    ProcessFunctionRef lin;
+    ProcessFunctionRef oct;
+};
+
+template <class Formula>
+constexpr RoutinePair RoutinesOf() {
+    return {ProcessRef<Module, &Module::ProcessFilter<Formula, LinearCutoff>>(),
+            ProcessRef<Module, &Module::ProcessFilter<Formula, OctaveCutoff>>()};
+}
+
+// By "Filter Type" entry; Off and Bypass have routines of their own.
+const RoutinePair kFilterRoutines[kFilterTypeCount] = {
+    {},                          // Off: ProcessOff
+    {},                          // Bypass: ProcessBypass
+    RoutinesOf<LpfA>(),          // ProcessLpfALin, ProcessLpfAOct
+    RoutinesOf<LpfB>(),          // ProcessLpfBLin, ProcessLpfBOct
+    RoutinesOf<LpfC>(),          // ProcessLpfCLin, ProcessLpfCOct
+    RoutinesOf<LpfD>(),          // ProcessLpfDLin, ProcessLpfDOct
+    RoutinesOf<LpfE>(),          // ProcessLpfELin, ProcessLpfEOct
+    RoutinesOf<HpfA>(),          // ProcessHpfALin, ProcessHpfAOct
+    RoutinesOf<HpfB>(),          // ProcessHpfBLin, ProcessHpfBOct
+    RoutinesOf<HpfC>(),          // ProcessHpfCLin, ProcessHpfCOct
+    RoutinesOf<HpfD>(),          // ProcessHpfDLin, ProcessHpfDOct
+    RoutinesOf<HpfE>(),          // ProcessHpfELin, ProcessHpfEOct
+    RoutinesOf<Bpf>(),           // ProcessBpfLin, ProcessBpfOct
+    RoutinesOf<BpfPeak>(),       // ProcessBpfPeakLin, ProcessBpfPeakOct
+    RoutinesOf<Notch>(),         // ProcessNotchLin, ProcessNotchOct
+    RoutinesOf<Notch2>(),        // ProcessNotch2Lin, ProcessNotch2Oct
+    RoutinesOf<Parametric>(),    // ProcessParametricLin, ProcessParametricOct
+    RoutinesOf<Allpass>(),       // ProcessAllpassLin, ProcessAllpassOct
+};
+
+constexpr Coefficients kOffCoefficients = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+constexpr Coefficients kBypassCoefficients = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+
+}  // namespace
+
+// Every member starts cleared; the host's first event on each input and
+// setting pin after Open sets the values that matter.
+Module::Module(HostCallback callback, intptr_t host_value)
+    : SEModule_base(callback, host_value),
+      m_pitch(nullptr),
+      m_res(nullptr),
+      m_gain(nullptr),
+      m_a0(nullptr),
+      m_a1(nullptr),
+      m_a2(nullptr),
+      m_b1(nullptr),
+      m_b2(nullptr),
+      m_res_balance(1.0f),
+      m_freq_scale(0.0f),
+      m_a0_pin(nullptr),
+      m_a1_pin(nullptr),
+      m_a2_pin(nullptr),
+      m_b1_pin(nullptr),
+      m_b2_pin(nullptr),
+      m_function_pin(nullptr),
+      m_sleep_reload(0),
+      m_sleep_countdown(0),
+      m_sleep_armed(0),
+      m_pitch_streaming(0),
+      m_res_streaming(0),
+      m_gain_streaming(0),
+      m_controls_streaming(0),
+      m_quality(0),
+      m_freq_mode(0),
+      m_filter_type(0),
+      m_fill_block(-1),
+      m_filter_function(0),
+      m_active(0),
+      m_cascade(0),
+      m_res_balancing(0),
+      m_engine_output(0) {}
+
+Module::~Module() {}
+
+bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
+    if (index < 0 || index >= kPinCount) return false;
+    void* const variables[kPinCount] = {
+        &m_pitch, &m_res,  &m_gain, &m_filter_type,     &m_quality,   &m_active,      &m_a0,      &m_a1,
+        &m_a2,    &m_b1,   &m_b2,   &m_filter_function, &m_freq_mode, &m_engine_output, &m_cascade, &m_res_balancing,
+    };
+    const PinDescription& pin = kPinDescriptions[index];
+    properties->name = pin.name;
+    properties->direction = pin.direction;
+    properties->datatype = pin.datatype;
+    properties->variable_address = variables[index];
+    // Sample pins keep the default and range the asker cleared.
+    if (pin.datatype == DT_CHOICE) {
+        properties->default_value = pin.default_value;
+        properties->value_list = pin.value_list;
+    }
+    return true;
+}
+
+void Module::Open() {
+    SEModule_base::Open();
+    m_sleep_reload = BlockSize();
+    const float sample_rate = SampleRate();
+    SetRateValues(sample_rate);
+    // The tables are shared by every instance: rebuilt only for a new rate.
+    if (TablesNeedRebuild(sample_rate)) BuildTables(sample_rate);
+    m_a0_pin = PinAt(kPinA0);
+    m_a1_pin = PinAt(kPinA1);
+    m_a2_pin = PinAt(kPinA2);
+    m_b1_pin = PinAt(kPinB1);
+    m_b2_pin = PinAt(kPinB2);
+    m_function_pin = PinAt(kPinFilterFunction);
+}
+
+void Module::PinStatusChanged(SEPin* pin) {
+    const int32_t clock = SampleClock();
+    const int32_t streaming = pin->m_status == PIN_STREAMING ? 1 : 0;
+    switch (pin->m_index) {
+        case kPinPitchFreq:
+            m_pitch_streaming = streaming;
+            break;
+        case kPinResQ:
+            m_res_streaming = streaming;
+            break;
+        case kPinGain:
+            m_gain_streaming = streaming;
+            break;
+        case kPinFilterType:
+            SelectRoutine(clock);
+            break;
+        case kPinActive:
+            if (m_active == 0) {
+                TurnOff(clock);
+            } else {
+                SelectRoutine(clock);
+            }
+            break;
+        case kPinFreqMode:
+            // Copied now: a later Open at another rate leaves this instance's
+            // scale as it was until its next mode event.
+            m_freq_scale = m_freq_mode == kModeKhz ? s_khz_scale : s_hz_scale;
+            SelectRoutine(clock);
+            break;
+        case kPinCascade:
+        case kPinResBalancing:
+            m_res_balance = ResBalanceFactor(m_filter_type, m_cascade, m_res_balancing != 0);
+            break;
+        default:
+            // Quality and "Output to TZ_Filter_Engine?" take effect in
+            // UpdateOutputStatus alone; the output pins get no events.
+            break;
+    }
+    UpdateOutputStatus(clock);
+}
+
+void Module::TurnOff(int32_t clock) {
+    SetProcessFunction(ProcessRef<Module, &Module::ProcessOff>());
+    m_filter_function = kFunctionOff;
+    m_function_pin->TransmitStatus(clock, PIN_ONE_OFF);
+    ReportCoefficients(clock, PIN_ONE_OFF);
+}
+
+void Module::SelectRoutine(int32_t clock) {
+    m_res_balance = 1.0f;
+    if (m_active == 0) return;  // stays on ProcessOff until Active turns ON
+    if (m_filter_type == kTypeOff) {
+        m_filter_function = kFunctionOff;
+        SetProcessFunction(ProcessRef<Module, &Module::ProcessOff>());
+        ReportCoefficients(clock, PIN_ONE_OFF);
+    } else if (m_filter_type == kTypeBypass) {
+        SetProcessFunction(ProcessRef<Module, &Module::ProcessBypass>());
+        m_filter_function = kFunctionBypass;
+        ReportCoefficients(clock, PIN_ONE_OFF);
+    } else if (m_filter_type > kTypeBypass && m_filter_type < kFilterTypeCount) {
+        const RoutinePair& routines = kFilterRoutines[m_filter_type];
+        SetProcessFunction(m_freq_mode == kModeOct ? routines.oct : routines.lin);
+        m_filter_function = kFunctionIir;
+        m_res_balance = ResBalanceFactor(m_filter_type, m_cascade, m_res_balancing != 0);
+    }
+    m_function_pin->TransmitStatus(clock, PIN_ONE_OFF);
+}
+
+void Module::UpdateOutputStatus(int32_t clock) {
+    m_fill_block = (m_quality != 0 && m_engine_output == 0) ? 0 : -1;
+    int32_t status = PIN_ONE_OFF;
+    if (m_active != 0 && m_filter_function > kFunctionBypass) {
+        m_controls_streaming = m_pitch_streaming + m_res_streaming + m_gain_streaming;
+        if (m_controls_streaming != 0) status = PIN_STREAMING;
+        // Economy computes once per block even while the controls stream.
+        if (m_quality != 0) m_controls_streaming = 0;
+        ReportCoefficients(clock, status);
+    }
+    m_sleep_armed = status == PIN_STREAMING ? 0 : 1;
+    m_sleep_countdown = m_sleep_reload;
+}
+
+void Module::ReportCoefficients(int32_t clock, int32_t status) {
+    m_a0_pin->TransmitStatus(clock, status);
+    m_a1_pin->TransmitStatus(clock, status);
+    m_a2_pin->TransmitStatus(clock, status);
+    m_b1_pin->TransmitStatus(clock, status);
+    m_b2_pin->TransmitStatus(clock, status);
+}
+
+void Module::ProcessOff(int32_t start_offset, int32_t sample_count) {
+    CountDownToSleep(sample_count);
+    FillBlock(kOffCoefficients, start_offset, sample_count);
+}
+
+void Module::ProcessBypass(int32_t start_offset, int32_t sample_count) {
+    CountDownToSleep(sample_count);
+    FillBlock(kBypassCoefficients, start_offset, sample_count);
+}
+
+void Module::FillBlock(const Coefficients& c, int32_t start_offset, int32_t sample_count) {
+    if (sample_count <= 0) return;
+    std::fill_n(m_a0 + start_offset, sample_count, c.a0);
+    std::fill_n(m_a1 + start_offset, sample_count, c.a1);
+    std::fill_n(m_a2 + start_offset, sample_count, c.a2);
+    std::fill_n(m_b1 + start_offset, sample_count, c.b1);
+    std::fill_n(m_b2 + start_offset, sample_count, c.b2);
+}
+
+void Module::WriteFirstSample(const Coefficients& c) {
+    m_a0[0] = c.a0;
+    m_a1[0] = c.a1;
+    m_a2[0] = c.a2;
+    m_b1[0] = c.b1;
+    m_b2[0] = c.b2;
+}
+
+void Module::CountDownToSleep(int32_t sample_count) {
+    m_sleep_countdown -= sample_count;
+    if (m_sleep_countdown <= 0) {
+        // Held at 0 rather than counting on: a host that keeps calling a
+        // settled module must not wrap the count round to positive.
+        m_sleep_countdown = 0;
+        HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
+    }
+}

@@ -1,0 +1,138 @@
+// What the host learns before it runs anything: the descriptor, the about
+// text and the sixteen pins.
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "biquad_fixture.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(BiquadTest, DescriptorNamesTheModule) {
+    const host::ModuleIdentity& identity = m_library->identity();
+    EXPECT_EQ(identity.identifier, "TZ_BiQuad_Filter_Coeff_V2");
+    EXPECT_EQ(identity.name, "ZoDivu_Vuvudi_Ziraz_Uva_D2_TZ2010");
+    EXPECT_EQ(identity.sdk_version, 2240);
+}
+
+TEST_F(BiquadTest, AboutTextLineByLine) {
+    const std::string& about = m_library->identity().about_text;
+    EXPECT_EQ(about.find('\r'), std::string::npos);
+    const std::vector<std::string> lines = Lines(about);
+    const std::vector<std::string> expected = {
+        "BiQuad Filter Coefficient Generator V2",
+        "",  // the version line, checked below
+        "Calculates Various Filter Coefficients for the TZ_BiQuad_Engine modules",
+        "",
+        "*Note: ax=input bx=output Coefficients",
+        "a0,a1,a2,b1,b2 for IIR Filter",
+        "(*)Note: coefficient values are x10 (i.e 10v = 1.0 coeff)",
+        "",
+        "Pitch/Freq: Cutoff Frequency (Oct,Khz,Hz)",
+        "Res/Q: Resonance or Q *Must Not Exceed 0-10v*",
+        "Gain: For Parametric filter 0-10 (5=unity)",
+        "Filter Type:-",
+        "   LPF(A,B,C,D,E), HPF(A,B,C,D,E), BPF, BPF-Peak, Notch, Notch2, Parametric, Allpass",
+        "Quality Modes:",
+        "    Realtime: Best for Smooth Fast Modulation (Increased CPU)",
+        "    Economy: Best for Static or Slow Modulation (Low CPU)",
+        "Pitch/Freq Mode: Oct,Khz,Hz",
+        "Filter Function: Connect to same link on TZ_BiQuad_Engine modules",
+        "Output to TZ_Filter_Engine?:-",
+        "   Set to [Yes] only if linked to TZ_BiQuad_Engine modules - Reduces CPU in Economy mode",
+        "Cascade/Res Balancing:",
+        "   Manual:- Direct User control *Can cause loud signals with Cascading",
+        "   Auto:- Balances the Resonance response according to the Cascade setting",
+        "Active On/Off switch",
+        "",
+    };
+    ASSERT_GT(lines.size(), expected.size()) << "the usage terms follow the empty line after line 24";
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (i == 1) continue;
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    }
+    EXPECT_EQ(lines[1].rfind("Ver:3.00", 0), 0u) << lines[1];
+    EXPECT_FALSE(lines[expected.size()].empty());
+}
+
+TEST_F(BiquadTest, SixteenPinsInTheirFixedOrder) {
+    struct Expected {
+        const char* name;
+        int direction;
+        int datatype;
+        const char* default_value;
+        const char* value_list;
+    };
+    const Expected expected[] = {
+        {"Pitch/Freq", DR_IN, DT_FSAMPLE, "", ""},
+        {"Res/Q 0:10", DR_IN, DT_FSAMPLE, "", ""},
+        {"Gain 0:10", DR_IN, DT_FSAMPLE, "", ""},
+        {"Filter Type", DR_IN, DT_CHOICE, "0",
+         "Off,Bypass,LPF A,LPF B,LPF C,LPF D,LPF E,HPF A,HPF B,HPF C,HPF D,HPF E,BPF,BPF Peak,Notch,Notch 2,"
+         "Parametric,Allpass"},
+        {"Quality", DR_IN, DT_CHOICE, "0", "Realtime,Economy"},
+        {"Active", DR_IN, DT_CHOICE, "1", "OFF,ON"},
+        {"(*) a0", DR_OUT, DT_FSAMPLE, "", ""},
+        {"a1", DR_OUT, DT_FSAMPLE, "", ""},
+        {"a2", DR_OUT, DT_FSAMPLE, "", ""},
+        {"b1", DR_OUT, DT_FSAMPLE, "", ""},
+        {"b2", DR_OUT, DT_FSAMPLE, "", ""},
+        {"Filter Function", DR_OUT, DT_CHOICE, "0", "Off,Bypass,IIR(all),IIR(a0:a1:b1)"},
+        {"Pitch/Freq Mode", DR_IN, DT_CHOICE, "0", "Oct,Khz,Hz"},
+        {"Output to TZ_Filter_Engine?", DR_SETTING, DT_CHOICE, "0", "Yes,No"},
+        {"Cascade", DR_IN, DT_CHOICE, "0", "1,2,3,4,5,6,7,8"},
+        {"Res Balancing", DR_IN, DT_CHOICE, "0", "Manual,Auto"},
+    };
+    host::Instance& instance = Make({});
+    ASSERT_EQ(instance.pins().size(), 16u);
+    std::set<void*> variables;
+    for (int i = 0; i < 16; ++i) {
+        const host::PinInfo& pin = instance.pin(i);
+        EXPECT_EQ(pin.name, expected[i].name) << i;
+        EXPECT_EQ(pin.direction, expected[i].direction) << i;
+        EXPECT_EQ(pin.datatype, expected[i].datatype) << i;
+        EXPECT_EQ(pin.default_value, expected[i].default_value) << i;
+        EXPECT_EQ(pin.value_list, expected[i].value_list) << i;
+        EXPECT_EQ(pin.flags, 0) << i;
+        EXPECT_NE(pin.variable_address, nullptr) << i;
+        variables.insert(pin.variable_address);
+    }
+    EXPECT_EQ(variables.size(), 16u) << "every pin has a member of its own";
+}
+
+TEST_F(BiquadTest, DescribePinWritesOnlyItsFieldsAndRejectsOtherIndices) {
+    host::Instance& instance = Make({});
+    for (int index : {0, 6, 13}) {
+        SEPinProperties properties;
+        std::memset(&properties, 0xAB, sizeof properties);
+        SEPinProperties untouched = properties;
+        ASSERT_EQ(instance.dispatch(DISPATCH_DESCRIBE_PIN, index, 0, &properties), 1) << index;
+        EXPECT_EQ(properties.flags, untouched.flags) << index;
+        EXPECT_EQ(properties.reserved, untouched.reserved) << index;
+        if (index == 13) {
+            EXPECT_EQ(properties.direction, DR_SETTING);
+            EXPECT_STREQ(properties.default_value, "0");  // "Yes"
+        } else {
+            // Sample pins keep the default and range as the asker left them.
+            EXPECT_EQ(properties.default_value, untouched.default_value) << index;
+            EXPECT_EQ(properties.value_list, untouched.value_list) << index;
+        }
+    }
+    for (int index : {16, 17, -1, -1000, 1 << 30}) {
+        SEPinProperties properties;
+        std::memset(&properties, 0, sizeof properties);
+        EXPECT_EQ(instance.dispatch(DISPATCH_DESCRIBE_PIN, index, 0, &properties), 0) << index;
+        EXPECT_EQ(properties.name, nullptr) << index;
+    }
+}

@@ -1,0 +1,279 @@
+// Realtime and Economy: which input samples a block is computed from, where
+// the results go, what the outputs are reported as, and when the module asks
+// the host to let it sleep.
+#include <cmath>
+#include <string>
+
+#include "biquad_fixture.h"
+
+using reference::Coefficients;
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// A pitch that moves at every sample: around 4 V in Oct mode.
+float PitchRamp(int64_t clock) { return 0.4f + 0.0005f * static_cast<float>(clock % 400); }
+float ResRamp(int64_t clock) { return 0.1f + 0.002f * static_cast<float>(clock % 300); }
+float GainRamp(int64_t clock) { return 0.2f + 0.003f * static_cast<float>(clock % 200); }
+
+constexpr float kMarker = 123.0f;  // never a coefficient here
+
+void MarkOutputs(host::Instance& instance, int32_t length) {
+    for (int pin : kCoefficientPins) std::fill_n(instance.buffer(pin), length, kMarker);
+}
+
+std::vector<int64_t> SleepClocks(const host::Instance& instance) {
+    std::vector<int64_t> clocks;
+    for (const auto& call : instance.callsOf(HOST_SLEEP)) clocks.push_back(call.clock);
+    return clocks;
+}
+
+enum class Shape { kPerSample, kFillBlock, kFirstSampleOnly };
+
+}  // namespace
+
+TEST_F(BiquadTest, QualityStreamingAndOutputSettingChooseTheBlockShape) {
+    struct Row {
+        int quality;
+        bool pitch_streams;
+        int engine_output;
+        Shape shape;
+        int status;
+    } rows[] = {
+        {kRealtime, true, kYes, Shape::kPerSample, PIN_STREAMING},
+        {kRealtime, true, kNo, Shape::kPerSample, PIN_STREAMING},
+        {kRealtime, false, kYes, Shape::kFillBlock, PIN_ONE_OFF},
+        {kRealtime, false, kNo, Shape::kFillBlock, PIN_ONE_OFF},
+        {kEconomy, true, kNo, Shape::kFillBlock, PIN_STREAMING},
+        {kEconomy, true, kYes, Shape::kFirstSampleOnly, PIN_STREAMING},
+        {kEconomy, false, kNo, Shape::kFillBlock, PIN_ONE_OFF},
+        {kEconomy, false, kYes, Shape::kFirstSampleOnly, PIN_ONE_OFF},
+    };
+    const int32_t block = 32;
+    for (const Row& row : rows) {
+        Settings settings;
+        settings.type = reference::kLpfB;
+        settings.quality = row.quality;
+        settings.engine_output = row.engine_output;
+        settings.block = block;
+        settings.honour_sleep = false;
+        if (row.pitch_streams) settings.pitch_signal = PitchRamp;
+        host::Instance& instance = Open(settings);
+        instance.process(block);
+        MarkOutputs(instance, block);
+        instance.process(block);  // clocks 32 to 63
+
+        const std::string where = "quality " + std::to_string(row.quality) + ", pitch streaming " +
+                                  std::to_string(row.pitch_streams) + ", output " + std::to_string(row.engine_output);
+        auto expected_at = [&](int64_t clock) {
+            const float pitch = row.pitch_streams ? PitchRamp(clock) : settings.pitch;
+            return reference::ForPitch(reference::kLpfB, reference::kOct, pitch, kRate, 0.0f, 0.5f);
+        };
+        for (int64_t clock = block; clock < 2 * block; ++clock) {
+            const Coefficients actual = At(instance, clock);
+            switch (row.shape) {
+                case Shape::kPerSample:
+                    EXPECT_EQ(reference::Mismatch(actual, expected_at(clock)), "") << where << " at " << clock;
+                    break;
+                case Shape::kFillBlock:
+                    EXPECT_EQ(reference::Mismatch(actual, expected_at(block)), "") << where << " at " << clock;
+                    break;
+                case Shape::kFirstSampleOnly:
+                    if (clock == block) {
+                        EXPECT_EQ(reference::Mismatch(actual, expected_at(block)), "") << where;
+                    } else {
+                        for (int i = 0; i < 5; ++i) EXPECT_EQ(actual[i], kMarker) << where << " at " << clock;
+                    }
+                    break;
+            }
+        }
+        if (row.shape == Shape::kPerSample) {
+            EXPECT_NE(At(instance, block).a0, At(instance, block + 1).a0) << where;
+        }
+        for (int pin : kCoefficientPins) EXPECT_EQ(instance.lastStatus(pin), row.status) << where;
+        // Streaming outputs never sleep; settled ones ask once a block size has passed.
+        EXPECT_EQ(instance.callsOf(HOST_SLEEP).empty(), row.status == PIN_STREAMING) << where;
+    }
+}
+
+TEST_F(BiquadTest, PerSampleModeReadsResonanceOncePerBlockOrEverySampleByType) {
+    const int32_t block = 32;
+    struct Case {
+        int type;
+        bool pitch_streams, res_streams, gain_streams;
+        bool res_every_sample;
+        int balancing;
+        int cascade;
+        float balance;  // the factor Auto applies for this type and cascade
+    } cases[] = {
+        // The block's first Res/Q holds while the pitch moves at every sample.
+        {reference::kLpfA, true, true, false, false, kManual, 0, 1.0f},
+        {reference::kHpfD, true, true, false, false, kManual, 0, 1.0f},
+        {reference::kLpfE, true, true, false, false, kAuto, 2, 0.5195f},
+        {reference::kNotch2, true, true, false, false, kManual, 0, 1.0f},
+        // Res/Q at every sample, alone or with the pitch.
+        {reference::kNotch, false, true, false, true, kManual, 0, 1.0f},
+        {reference::kBpf, true, true, false, true, kManual, 0, 1.0f},
+        {reference::kBpfPeak, false, true, false, true, kAuto, 2, 0.585f},
+        {reference::kAllpass, true, true, false, true, kManual, 0, 1.0f},
+        // Gain too.
+        {reference::kParametric, false, true, true, true, kManual, 0, 1.0f},
+        {reference::kParametric, true, false, true, true, kManual, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.type = c.type;
+        settings.block = block;
+        settings.res = 0.3f;
+        settings.gain = 0.7f;
+        settings.balancing = c.balancing;
+        settings.cascade = c.cascade;
+        if (c.pitch_streams) settings.pitch_signal = PitchRamp;
+        if (c.res_streams) settings.res_signal = ResRamp;
+        if (c.gain_streams) settings.gain_signal = GainRamp;
+        host::Instance& instance = Open(settings);
+        instance.process(3 * block);
+        for (int64_t clock = 0; clock < 3 * block; ++clock) {
+            const int64_t block_start = clock - clock % block;
+            const float pitch = c.pitch_streams ? PitchRamp(clock) : settings.pitch;
+            const float res = !c.res_streams ? settings.res : c.res_every_sample ? ResRamp(clock) : ResRamp(block_start);
+            const float gain = c.gain_streams ? GainRamp(clock) : settings.gain;
+            const auto expected = reference::ForPitch(c.type, reference::kOct, pitch, kRate, res, gain, c.balance);
+            EXPECT_EQ(reference::Mismatch(At(instance, clock), expected), "")
+                << reference::TypeName(c.type) << " at " << clock;
+        }
+        EXPECT_TRUE(instance.callsOf(HOST_SLEEP).empty()) << reference::TypeName(c.type);
+    }
+}
+
+TEST_F(BiquadTest, EconomyHoldsEachBlocksFirstSampleAndNeverSleepsWhileStreaming) {
+    const int32_t block = 64;
+    Settings settings;
+    settings.type = reference::kHpfC;
+    settings.quality = kEconomy;
+    settings.engine_output = kNo;
+    settings.block = block;
+    settings.pitch_signal = PitchRamp;
+    settings.res_signal = ResRamp;
+    host::Instance& instance = Open(settings);
+    instance.process(10 * block);
+    for (int64_t clock = 0; clock < 10 * block; ++clock) {
+        const int64_t first = clock - clock % block;
+        const auto expected =
+            reference::ForPitch(reference::kHpfC, reference::kOct, PitchRamp(first), kRate, ResRamp(first), 0.5f);
+        EXPECT_EQ(reference::Mismatch(At(instance, clock), expected), "") << clock;
+    }
+    for (int pin : kCoefficientPins) EXPECT_EQ(instance.lastStatus(pin), PIN_STREAMING);
+    EXPECT_TRUE(instance.callsOf(HOST_SLEEP).empty());
+    EXPECT_FALSE(instance.asleep());
+}
+
+TEST_F(BiquadTest, EconomyForTheEngineWritesBufferPositionZeroWhateverTheStart) {
+    // The engine reads the first sample of each buffer: a call on [32, 64)
+    // computes from the inputs at 32 and writes position 0 alone, outside the
+    // call's own range by design.
+    const int32_t block = 64;
+    Settings settings;
+    settings.type = reference::kLpfD;
+    settings.quality = kEconomy;
+    settings.engine_output = kYes;
+    settings.block = block;
+    settings.honour_sleep = false;  // settled: the host would skip the call
+    host::Instance& instance = Open(settings);
+    AllowViolations(instance);
+    instance.process(block);
+    ASSERT_TRUE(instance.bufferViolations().empty());
+
+    MarkOutputs(instance, block);
+    instance.buffer(kPitch)[32] = 0.62f;
+    instance.processCall(32, 32);
+    const auto expected = reference::ForPitch(reference::kLpfD, reference::kOct, 0.62f, kRate, 0.0f, 0.5f);
+    Coefficients at_zero;
+    for (int i = 0; i < 5; ++i) at_zero[i] = instance.buffer(kCoefficientPins[i])[0];
+    EXPECT_EQ(reference::Mismatch(at_zero, expected), "");
+    for (int pin : kCoefficientPins)
+        for (int i = 1; i < block; ++i) ASSERT_EQ(instance.buffer(pin)[i], kMarker) << "pin " << pin << " at " << i;
+    // The host sees exactly the five writes at position 0.
+    ASSERT_EQ(instance.bufferViolations().size(), 5u);
+    for (const std::string& violation : instance.bufferViolations())
+        EXPECT_NE(violation.find("sample 0 written by a call on [32, 64)"), std::string::npos) << violation;
+}
+
+TEST_F(BiquadTest, SettledOutputsAskToSleepOnceABlockSizeHasPassedSinceTheLastEvent) {
+    // The module counts the block size it was opened with (1000), the host
+    // calls in blocks of 256 and keeps calling after each request.
+    for (int type : {reference::kLpfB, reference::kOff, reference::kBypass}) {
+        host::InstanceOptions options;
+        options.block_size = 256;
+        options.send_rate_and_block = false;
+        options.honour_sleep = false;
+        host::Instance& instance = Make(options);
+        instance.setChoice(kType, type);
+        instance.setChoice(kEngineOutput, kNo);
+        instance.setValue(kPitch, 0.5f);
+        instance.dispatch(DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
+        instance.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, 1000);
+        instance.open();
+        instance.process(6 * 256);
+        // Totals 256, 512, 768, 1024 (asks), then every call.
+        EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{768, 1024, 1280})) << reference::TypeName(type);
+        instance.sendStatus(kGain, PIN_ONE_OFF);  // any event starts the count again
+        instance.process(4 * 256);
+        EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{768, 1024, 1280, 2304})) << reference::TypeName(type);
+        for (const auto& call : instance.callsOf(HOST_SLEEP)) EXPECT_TRUE(call.during_processing);
+        // Settled: one value on every output throughout.
+        for (int pin : kCoefficientPins) {
+            const std::vector<float>& samples = instance.output(pin);
+            EXPECT_EQ(std::count(samples.begin(), samples.end(), samples.front()),
+                      static_cast<std::ptrdiff_t>(samples.size()));
+        }
+    }
+}
+
+TEST_F(BiquadTest, InactiveModuleCountsDownAndWritesZeros) {
+    // Active OFF with a block size of 1024 at open: the first request comes
+    // in the call that brings the total since the last event to 1024.
+    host::InstanceOptions options;
+    options.block_size = 300;
+    options.send_rate_and_block = false;
+    options.honour_sleep = false;
+    host::Instance& instance = Make(options);
+    instance.setChoice(kType, reference::kLpfA);
+    instance.setSignal(kPitch, PitchRamp);  // streaming does not keep an inactive module awake
+    instance.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, 1024);
+    instance.open();
+    instance.process(300);
+    instance.setChoice(kActive, 0);
+    instance.process(5 * 300);
+    EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{1200, 1500}));
+    for (int pin : kCoefficientPins)
+        for (int64_t clock = 300; clock < 1800; ++clock) ASSERT_EQ(instance.output(pin)[static_cast<size_t>(clock)], 0.0f);
+}
+
+TEST_F(BiquadTest, OutputsSettleWhenTheLastControlStopsStreaming) {
+    const int32_t block = 128;
+    for (int quality : {kRealtime, kEconomy}) {
+        Settings settings;
+        settings.type = reference::kLpfB;
+        settings.quality = quality;
+        settings.block = block;
+        settings.pitch_signal = PitchRamp;
+        settings.gain_signal = GainRamp;  // counts although LPF B ignores Gain
+        host::Instance& instance = Open(settings);
+        instance.process(4 * block);
+        for (int pin : kCoefficientPins) EXPECT_EQ(instance.lastStatus(pin), PIN_STREAMING);
+        instance.setValue(kPitch, 0.5f);
+        instance.process(4 * block);
+        for (int pin : kCoefficientPins) EXPECT_EQ(instance.lastStatus(pin), PIN_STREAMING) << "Gain still streams";
+        EXPECT_TRUE(instance.callsOf(HOST_SLEEP).empty());
+        instance.setValue(kGain, 0.5f);
+        instance.process(4 * block);
+        for (int pin : kCoefficientPins) EXPECT_EQ(instance.lastStatus(pin), PIN_ONE_OFF);
+        // The host honours the request and skips the module from then on.
+        ASSERT_EQ(instance.callsOf(HOST_SLEEP).size(), 1u) << quality;
+        EXPECT_EQ(instance.callsOf(HOST_SLEEP)[0].clock, 8 * block);
+        EXPECT_TRUE(instance.asleep());
+        EXPECT_EQ(instance.skippedSamples(), 3 * block);
+    }
+}

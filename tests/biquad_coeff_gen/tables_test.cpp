@@ -1,0 +1,126 @@
+// The shared tables: cutoffs beyond their end, and their rebuild when an
+// instance opens at a new sample rate.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "biquad_fixture.h"
+
+using reference::Coefficients;
+
+namespace {
+
+constexpr int kBlock = 16;
+
+bool SameBits(const Coefficients& a, const Coefficients& b) {
+    for (int i = 0; i < 5; ++i)
+        if (static_cast<float>(a[i]) != static_cast<float>(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(BiquadTest, CutoffsFromTheTableEndUpReadTheLastEntryBelowIt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        reference::Mode mode;
+        float pitch;
+        const char* what;
+    } cases[] = {
+        {reference::kKhz, 2.21f, "22.1 kHz, just above Nyquist"},
+        {reference::kKhz, -3.0f, "30 kHz"},
+        {reference::kKhz, 1e30f, "a huge value"},
+        {reference::kKhz, nan, "not a number"},
+        {reference::kKhz, inf, "infinity"},
+        {reference::kHz, 1e4f, "100 kHz"},
+        {reference::kHz, -inf, "minus infinity"},
+        {reference::kOct, 1.31f, "13.1 V"},
+        {reference::kOct, -3.5f, "-35 V"},
+        {reference::kOct, nan, "not a number"},
+        {reference::kOct, inf, "infinity"},
+    };
+    const double rate = 44100.0;
+    for (int type = reference::kLpfA; type < reference::kTypeCount; ++type) {
+        for (const Case& c : cases) {
+            Settings settings;
+            settings.type = type;
+            settings.freq_mode = c.mode;
+            settings.pitch = c.pitch;
+            settings.res = 0.5f;
+            host::Instance& instance = Open(settings);
+            instance.process(kBlock);
+            // Entry 2047: 2047/4096 of the rate in the linear set, the
+            // ceiling of 0.995 x Nyquist in the octave set.
+            const reference::TableGeometry tables{c.mode == reference::kOct, rate};
+            const auto expected = reference::AtPosition(type, tables, 2047.0, 0.0, settings.res, settings.gain, 1.0f);
+            EXPECT_EQ(reference::Mismatch(At(instance, 0), expected), "") << reference::TypeName(type) << " at " << c.what;
+        }
+    }
+}
+
+TEST_F(BiquadTest, ANewSampleRateRebuildsTheSharedTablesForEveryInstance) {
+    // One instance in Oct mode (its cutoff comes from the tables alone) and
+    // one in Khz mode (its scale is copied when its mode event arrives).
+    Settings octave;
+    octave.type = reference::kLpfB;
+    octave.freq_mode = reference::kOct;
+    octave.pitch = 0.5f;  // 440 Hz
+    Settings khz = octave;
+    khz.freq_mode = reference::kKhz;
+    khz.pitch = 0.1f;  // 1 kHz
+    host::Instance& at_44k = Open(octave);
+    host::Instance& khz_at_44k = Open(khz);
+    at_44k.process(kBlock);
+    khz_at_44k.process(kBlock);
+    EXPECT_EQ(reference::Mismatch(At(at_44k, 0), reference::ForPitch(reference::kLpfB, reference::kOct, 0.5f, 44100.0, 0, 0.5f)), "");
+    EXPECT_EQ(reference::Mismatch(At(khz_at_44k, 0), reference::ForPitch(reference::kLpfB, reference::kKhz, 0.1f, 44100.0, 0, 0.5f)), "");
+
+    Settings other_rate = octave;
+    other_rate.rate = 48000.0f;
+    Open(other_rate);
+    at_44k.process(kBlock);
+    khz_at_44k.process(kBlock);
+    // The first instance now reads tables built for 48 kHz.
+    EXPECT_EQ(reference::Mismatch(At(at_44k, kBlock), reference::ForPitch(reference::kLpfB, reference::kOct, 0.5f, 48000.0, 0, 0.5f)), "");
+    // Its Khz neighbour keeps the scale of 44.1 kHz until its next mode
+    // event: position 92.88 in the 48 kHz set is 1088 Hz.
+    const reference::TableGeometry linear_48k{false, 48000.0};
+    EXPECT_EQ(reference::Mismatch(At(khz_at_44k, kBlock), reference::AtPosition(reference::kLpfB, linear_48k, 1000.0 * 4096.0 / 44100.0, 1e-4, 0, 0.5f, 1.0f)), "");
+    khz_at_44k.setChoice(kFreqMode, reference::kKhz);
+    khz_at_44k.process(kBlock);
+    EXPECT_EQ(reference::Mismatch(At(khz_at_44k, 2 * kBlock), reference::ForPitch(reference::kLpfB, reference::kKhz, 0.1f, 48000.0, 0, 0.5f)), "");
+}
+
+TEST_F(BiquadTest, OpeningAtTheRateOfTheTablesLeavesThemAlone) {
+    // The tables carry the integer rate they were built for. A fractional
+    // rate always rebuilds; its integer part afterwards does not, which
+    // shows in the last digits of an instance reading them.
+    Settings octave;
+    octave.type = reference::kLpfB;
+    octave.freq_mode = reference::kOct;
+    octave.pitch = 0.5f;
+    host::Instance& reader = Open(octave);
+    reader.process(kBlock);
+    const Coefficients built_for_44100 = At(reader, 0);
+
+    Settings fractional = octave;
+    fractional.rate = 44100.25f;
+    Open(fractional);
+    reader.process(kBlock);
+    const Coefficients built_for_fraction = At(reader, kBlock);
+    EXPECT_FALSE(SameBits(built_for_fraction, built_for_44100)) << "44100.25 Hz rebuilds";
+    EXPECT_EQ(reference::Mismatch(built_for_fraction, reference::ForPitch(reference::kLpfB, reference::kOct, 0.5f, 44100.25, 0, 0.5f)), "");
+
+    Open(octave);  // 44100 Hz, the integer rate the tables carry
+    reader.process(kBlock);
+    EXPECT_TRUE(SameBits(At(reader, 2 * kBlock), built_for_fraction)) << "44100 Hz does not rebuild";
+
+    // Another rate and back: built for 44100 Hz again.
+    Settings other_rate = octave;
+    other_rate.rate = 48000.0f;
+    Open(other_rate);
+    Open(octave);
+    reader.process(kBlock);
+    EXPECT_TRUE(SameBits(At(reader, 3 * kBlock), built_for_44100));
+}
