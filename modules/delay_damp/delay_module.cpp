@@ -1,0 +1,209 @@
+#include "delay_module.h"
+
+#include <algorithm>
+
+#include "delay_line_length.h"
+#include "delay_pins.h"
+#include "delay_time.h"
+#include "se_library.h"
+
+SE_MODULE_LIBRARY(Module)
+
+const SEModuleTexts kModuleTexts = {
+    "TZ_Delay_Damp",
+    "DADI_Dizid_Ude_Ver_TZ2003",
+    "Delay Line with Damped Feedback (lpf)\n"
+    "Ver:2.90\n"
+    "\n"
+    "Features:\n"
+    "Delay time in (s), (ms) or Samples\n"
+    "MODE:\n"
+    "   Modulated Time Mode: Interpolated Output\n"
+    "   Static Time Mode: Sample Accurate Output\n"
+    "ON/OFF activity switch\n"
+    "Variable Max Delay Time\n"
+    "Supports Sample Rates to 384Khz\n"
+    "Adaptive Processing\n"
+    "Gate(Poly Reset): Link if used in a Polyphonic chain\n"
+    "\n"
+    "Terms of use: free for any use, commercial or not.\n"
+    "Provided as is, without warranty of any kind."};
+
+namespace {
+// Shared by every delay in the library and rewritten by each one's Open: the
+// line sizes and time factors follow the most recently opened instance.
+float s_sample_rate = 44100.0f;
+float s_factor_seconds = delay::SecondsFactor(44100.0f);
+float s_factor_milliseconds = delay::MillisecondsFactor(44100.0f);
+}  // namespace
+
+bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
+    if (index < 0 || index >= kPinCount) return false;
+    // The member each pin is bound to, in pin order.
+    void* const variables[kPinCount] = {&m_audio_in,  &m_delay_time, &m_feedback,  &m_damping,
+                                        &m_mode,      &m_active,     &m_delay_out, &m_max_delay,
+                                        &m_time_mode, &m_sleep_mode, &m_mono_mode, &m_gate_in};
+    const DelayPinText& text = kDelayPinTexts[index];
+    properties->variable_address = variables[index];
+    properties->direction = text.direction;
+    properties->datatype = text.datatype;
+    properties->name = text.name;
+    properties->default_value = text.default_value;
+    properties->value_list = text.value_list;
+    properties->flags = text.flags;
+    return true;
+}
+
+void Module::Open() {
+    SEModule_base::Open();
+    m_open_block_size = BlockSize();
+    m_out_pin = PinAt(kPinDelayOut);
+    s_sample_rate = SampleRate();
+    s_factor_milliseconds = delay::MillisecondsFactor(s_sample_rate);
+    s_factor_seconds = delay::SecondsFactor(s_sample_rate);
+    m_mono_mode = 0;
+    m_gate_armed = 0;
+    m_time_factor = 0.0f;
+    m_max_delay = kDefaultMaxDelay;
+    m_time_streaming = 0;
+    m_feedback_streaming = 0;
+    m_damping_streaming = 0;
+    // A second open on the same object finds no line: back to the routine
+    // that touches nothing until a notification chooses again.
+    m_buffer.reset();
+    SetProcessFunction(ProcessRef<SEModule_base, &SEModule_base::ProcessNothing>());
+}
+
+void Module::Restart() {
+    SEModule_base::Restart();
+    if (m_mono_mode != 0) m_gate_armed = -1;
+}
+
+void Module::PinStatusChanged(SEPin* pin) {
+    const bool streaming = pin->m_status == PIN_STREAMING;
+    bool resize = false;
+    switch (pin->m_index) {
+        case kPinAudioIn:
+            m_audio_streaming = streaming ? 1 : 0;
+            m_audio_level = streaming ? 1.0f : pin->CurrentValue();
+            break;
+        case kPinDelayTime:
+            m_time_streaming = streaming ? 1 : 0;
+            m_time_level = pin->CurrentValue();
+            break;
+        case kPinFeedback:
+            m_feedback_streaming = streaming ? 1 : 0;
+            m_feedback_level = streaming ? 1.0f : pin->CurrentValue();
+            break;
+        case kPinDamping:
+            m_damping_streaming = streaming ? 1 : 0;
+            if (!streaming) m_damping_level = pin->CurrentValue();  // while it streams the routines read samples
+            break;
+        case kPinActive:
+            if (m_active == 0) {
+                m_buffer.reset();  // off: the memory goes back at once
+                GoInactive();
+            }
+            break;  // on: the line is made below when there is none
+        case kPinMaxDelay:
+            resize = m_allocated_max_delay != m_max_delay;
+            break;
+        case kPinTimeMode:
+            SetTimeFactor();
+            break;
+        case kPinGate:
+            PolyReset(pin);
+            return;  // a gate changes nothing else
+        default:  // Mode, Sleep Mode, Mono Mode: read where they are used
+            break;
+    }
+    if (m_active == 0) return;
+
+    // The line is made on switch-on and resized on a Max Delay change. A host
+    // may also write Active before notifying it, so any notification that
+    // finds the module on without a line makes one first.
+    if (!m_buffer || resize) {
+        if (!AllocateBuffer()) {
+            GoInactive();  // no memory: silent and settled, all else kept
+            return;
+        }
+    }
+
+    // While on, every notification reports the output as moving again.
+    m_out_pin->TransmitStatus(SampleClock(), PIN_STREAMING);
+    m_settle_watch = 0;
+    if (m_sleep_mode != 0) {
+        // Only a silent static input lets the output settle at 0.
+        m_settle_watch = m_audio_level == 0.0f ? 1 : 0;
+        m_settle_reload = delay::SettleSamples(s_sample_rate, m_time_level, m_time_factor);
+        m_settle_countdown = m_settle_reload;
+    }
+    SetProcessFunction(MainRoutine());
+}
+
+ProcessFunctionRef Module::MainRoutine() const {
+    const bool no_feedback = m_feedback_level == 0.0f;
+    if (m_mode == kModeStaticTime)
+        return no_feedback ? ProcessRef<Module, &Module::ProcessStaticTimeDry>()
+                           : ProcessRef<Module, &Module::ProcessStaticTime>();
+    if (static_cast<float>(m_damping_streaming + m_feedback_streaming) * m_feedback_level != 0.0f)
+        return ProcessRef<Module, &Module::ProcessModulated>();
+    if (m_time_streaming != 0)
+        return no_feedback ? ProcessRef<Module, &Module::ProcessModulatedTimeDry>()
+                           : ProcessRef<Module, &Module::ProcessModulatedTime>();
+    return no_feedback ? ProcessRef<Module, &Module::ProcessModulatedFixedDry>()
+                       : ProcessRef<Module, &Module::ProcessModulatedFixed>();
+}
+
+void Module::GoInactive() {
+    SetProcessFunction(ProcessRef<Module, &Module::ProcessInactive>());
+    m_out_pin->TransmitStatus(SampleClock(), PIN_ONE_OFF);
+    m_sleep_countdown = m_open_block_size;
+}
+
+bool Module::AllocateBuffer() {
+    m_buffer.reset();  // before the new one: both would never be needed at once
+    m_allocated_max_delay = m_max_delay;
+    const int32_t length = DelayLineLength(m_max_delay, s_sample_rate);
+    m_buffer.reset(delay::AllocateLineSamples(length));
+    if (!m_buffer) return false;
+    m_buffer_length = length;
+    m_index_mask = length - 1;
+    m_write_index = 0;
+    // The filter belongs to the line's memory: a fresh line starts silent
+    // even when the damping holds the filter's value.
+    m_filter_state = 0.0f;
+    return true;
+}
+
+void Module::ClearLine() {
+    std::fill(m_buffer.get(), m_buffer.get() + m_buffer_length, 0.0f);
+    m_filter_state = 0.0f;
+}
+
+void Module::SetTimeFactor() {
+    switch (m_time_mode) {
+        case kTimeSeconds:
+            m_time_factor = s_factor_seconds;
+            break;
+        case kTimeMilliseconds:
+            m_time_factor = s_factor_milliseconds;
+            break;
+        case kTimeSamples:
+            m_time_factor = delay::kSamplesFactor;
+            break;
+        default:  // an unknown mode keeps the factor it had
+            break;
+    }
+}
+
+// A voice restarting in a polyphonic chain clears the line on its gate. In
+// mono mode only the first gate after each Restart does, so legato notes
+// keep their echoes. The write position stays where it is.
+void Module::PolyReset(SEPin* gate) {
+    if (m_mono_mode != 0 && m_gate_armed == 0) return;
+    if (!(gate->CurrentValue() > 0.0f)) return;
+    m_gate_armed = 0;
+    if (m_active == 0 || !m_buffer) return;
+    ClearLine();
+}

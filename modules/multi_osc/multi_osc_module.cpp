@@ -1,0 +1,205 @@
+// The oscillator's shell: Open, the pin notifications and the choice of the
+// processing routine.
+#include "multi_osc_module.h"
+
+#include "float_bits.h"
+#include "pitch_tables.h"
+
+using namespace multi_osc;
+
+namespace {
+
+constexpr int32_t kMaxHarmonics = 256;  // tables per waveform in the provider's set
+
+// The instance noise seed: a bijective mix of a running instance number, so
+// instances differ and the value is never 0.
+uint32_t s_instances_made = 0;
+uint32_t NextNoiseSeed() {
+    uint32_t z = ++s_instances_made * 0x9E3779B9u;
+    z ^= z >> 16;
+    z *= 0x85EBCA6Bu;
+    z ^= z >> 13;
+    z *= 0xC2B2AE35u;
+    z ^= z >> 16;
+    return z != 0 ? z : 1u;
+}
+
+}  // namespace
+
+Module::Module(HostCallback callback, intptr_t host_value)
+    : SEModule_base(callback, host_value), m_inner_process(kRoutines[kBlockAccurate]), m_noise_seed(NextNoiseSeed()) {}
+
+void Module::Open() {
+    SEModule_base::Open();
+    m_open_block_size = BlockSize();
+    StartDrift(SampleRate(), m_open_block_size);
+    PrepareLibraryTables(SampleRate());
+    m_status_pin = PinAt(kWaveOutPin);
+    m_prev_sync = -1.0f;  // so the first positive "Sync" value counts as an edge
+    for (double& phase : m_phase) phase = 0.0;
+    m_linear_scale = 0.0f;
+    m_noise_acc = 0;
+    m_active_waves = 1;
+    m_link_connected = PinAt(kLinkPin)->IsConnected() ? 1 : 0;
+}
+
+void Module::SetRootIncrement(float pitch) {
+    switch (m_pitch_mode) {
+        case kOctMode:
+            m_root_increment = PitchToIncrement<Rounding::kNearest>(pitch);
+            break;
+        case kKhzMode:
+            m_linear_scale = s_khz_scale;
+            m_root_increment = static_cast<double>(pitch) * s_khz_scale;
+            break;
+        case kHzMode:
+            m_linear_scale = s_hz_scale;
+            m_root_increment = static_cast<double>(pitch) * s_hz_scale;
+            break;
+        default:
+            break;  // an unknown mode keeps the increment
+    }
+}
+
+void Module::PinStatusChanged(SEPin* pin) {
+    // Without a wavetable provider at Open the module stays silent and idle.
+    if (m_link_connected == 0) return;
+    const int32_t index = pin->m_index;
+    const bool streams = pin->m_status == PIN_STREAMING;
+
+    if (index >= kWaveform1Pin && index < kWaveform1Pin + kWaveCount) return;  // read every block
+    if (index >= kHarmonics1Pin && index < kHarmonics1Pin + kWaveCount) {
+        const int32_t wave = index - kHarmonics1Pin;
+        const int32_t count = m_harmonics[wave] < 0 ? 1 : m_harmonics[wave] + 1;
+        // The provider holds 256 tables per waveform: a stored value beyond
+        // the list must not address past them.
+        m_harmonic_count[wave] = count < kMaxHarmonics ? count : kMaxHarmonics;
+        return;
+    }
+    if (index >= kLevel1Pin && index < kLevel1Pin + kWaveCount) {
+        m_level_value[index - kLevel1Pin] = streams ? 1.0f : pin->CurrentValue();
+        return;  // the routine chosen last stays
+    }
+    if (index >= kTuning1Pin && index < kTuning1Pin + kWaveCount) {
+        m_tuning_streaming[index - kTuning1Pin] = streams ? 1 : 0;
+        SelectRenderer();
+        return;
+    }
+    if (index >= kPhasePw1Pin && index < kPhasePw1Pin + kWaveCount) {
+        m_phase_streaming[index - kPhasePw1Pin] = streams ? 1 : 0;
+        SelectRenderer();
+        return;
+    }
+
+    switch (index) {
+        case kRootPitchPin:
+            m_root_streaming = streams ? 1 : 0;
+            SetRootIncrement(pin->CurrentValue());
+            SelectRenderer();
+            break;
+        case kDriftDepthPin:
+            SetDriftDepth(streams, streams ? 1.0f : pin->CurrentValue());
+            break;
+        case kDriftRatePin:
+            SetDriftRate(m_drift_rate, SampleRate(), m_open_block_size);
+            break;
+        case kSyncPin:
+            if (streams) {
+                m_prev_sync = -1.0f;
+                m_sync_streaming = 1;
+            } else {
+                m_sync_streaming = 0;
+                const float value = pin->CurrentValue();
+                if (!(m_prev_sync > 0.0f) && value > 0.0f)
+                    for (double& phase : m_phase) phase = 0.0;
+                m_prev_sync = value;
+            }
+            SelectRenderer();
+            break;
+        case kFreqLimitPin: {
+            const float limit = 10.0f * pin->CurrentValue();  // 1 V reads as 1 Hz
+            m_limit_hz = limit > 1.0f ? limit : 1.0f;          // also for NaN
+            break;
+        }
+        case kPitchModePin:
+            SetRootIncrement(PinAt(kRootPitchPin)->CurrentValue());
+            SelectRenderer();
+            break;
+        case kHoldPin:
+            HoldChanged();
+            break;
+        case kActivePin:
+            ActiveChanged();
+            break;
+        default:
+            SelectRenderer();
+            break;
+    }
+}
+
+void Module::ReportOutput(int32_t status) { m_status_pin->TransmitStatus(SampleClock(), status); }
+
+void Module::HoldChanged() {
+    if (m_hold == 0 && m_active != 0) {
+        ReportOutput(PIN_STREAMING);
+        SelectRenderer();
+        return;
+    }
+    SetProcessFunction(kRoutines[kHold]);
+    m_hold_countdown = m_open_block_size;
+    ReportOutput(PIN_ONE_OFF);
+}
+
+void Module::ActiveChanged() {
+    if (m_active != 0) {
+        if (m_hold != 0) {
+            // HOLD keeps the output frozen (and the held routine asks to
+            // sleep): it is settled, not streaming.
+            ReportOutput(PIN_ONE_OFF);
+            return;
+        }
+        ReportOutput(PIN_STREAMING);
+        SelectRenderer();
+        return;
+    }
+    for (double& phase : m_phase) phase = 0.0;
+    SetProcessFunction(kRoutines[kSilence]);
+    DrawOnNextBlock();
+    m_hold_countdown = m_open_block_size;
+    ReportOutput(PIN_ONE_OFF);
+}
+
+int32_t Module::RenderedWaveCount() const {
+    // The list offers 1 to 4; a stored value outside it must not reach past
+    // the four waves.
+    if (m_active_waves < 1) return 1;
+    return m_active_waves < kWaveCount ? m_active_waves : kWaveCount;
+}
+
+void Module::SelectRenderer() {
+    if (m_hold != 0 || m_active == 0) return;  // ProcessHold or ProcessSilence stays
+
+    // Only waves that are rendered and switched on count.
+    int32_t streaming = m_root_streaming;
+    m_phase_streaming_count = 0;
+    for (int32_t wave = 0; wave < RenderedWaveCount(); ++wave) {
+        if (IsPositiveZero(m_level_value[wave])) continue;  // a wave switched off by a static 0
+        streaming += m_tuning_streaming[wave];
+        m_phase_streaming_count += m_phase_streaming[wave];
+    }
+
+    RoutineId renderer = kBlockAccurate;
+    if (m_mod_accuracy != 0 && streaming != 0) renderer = m_phase_streaming_count != 0 ? kRealtimePhase : kRealtime;
+
+    if (m_sync_streaming == 0) {
+        SetProcessFunction(kRoutines[renderer]);
+        return;
+    }
+    m_inner_process = kRoutines[renderer];
+    if (m_sync_accuracy == 0)
+        SetProcessFunction(kRoutines[kSyncSimple]);
+    else if (m_pitch_mode == kOctMode)
+        SetProcessFunction(kRoutines[kSyncExactOct]);
+    else
+        SetProcessFunction(kRoutines[kSyncExactLinear]);
+}

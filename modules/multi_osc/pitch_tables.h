@@ -1,0 +1,102 @@
+// Library-wide pitch conversion: the tables every oscillator of this library
+// shares, the conversion of a pitch in volts to a phase increment, and the
+// random source of the analogue drift.
+//
+// Only an oscillator's Open writes these; the processing routines of all
+// instances read them. The host never opens one instance while another of the
+// same library processes, so no lock is needed.
+#ifndef MODULES_MULTI_OSC_PITCH_TABLES_H
+#define MODULES_MULTI_OSC_PITCH_TABLES_H
+
+#include <stdint.h>
+
+#include <cmath>
+
+namespace multi_osc {
+
+constexpr double kBasePitchHz = 13.75;  // 0 V in "Oct" mode: A four octaves below 220 Hz
+constexpr int32_t kPitchTableSize = 7200;  // 120 entries (10 cents each) per octave, +-30 octaves
+constexpr int32_t kPitchTableCentre = 3600;  // entry of 13.75 Hz
+constexpr int32_t kPitchStepsPerOctave = 120;
+constexpr int32_t kOctaveRange = 30;         // octaves covered below and above 13.75 Hz
+constexpr int32_t kFineStepsPerOctave = 256;  // pairs of the fine exponential table
+// A pitch float of 1.0 is 10 V, one octave per volt: 2560 fine steps per unit.
+constexpr double kFineStepsPerUnit = 10.0 * kFineStepsPerOctave;
+
+struct FineExpPair {
+    float slope;  // increment change from this step to the next
+    float base;   // increment of 13.75 Hz times 2^(step / 256)
+};
+
+}  // namespace multi_osc
+
+// ---- Library-wide values (zero at load, except the drift seed) ------------
+extern float s_sample_rate;         // rate read by the latest Open of any instance
+extern float s_tables_sample_rate;  // rate the pitch and fine tables were built for
+extern double s_base_increment;     // cycles per sample of 13.75 Hz
+extern float s_khz_scale;           // "Khz" mode: pitch float (1 V = 1000 Hz) to cycles per sample
+extern float s_hz_scale;            // "Hz" mode: pitch float (1 V = 1 Hz) to cycles per sample
+extern float s_pitch_table[multi_osc::kPitchTableSize];  // Hz, entry i = 13.75 * 2^((i - 3600) / 120)
+extern float s_octave_table[2 * multi_osc::kOctaveRange + 1];  // entry k + 30 = 2^k
+extern multi_osc::FineExpPair s_fine_exp_table[multi_osc::kFineStepsPerOctave];
+extern uint32_t s_drift_seed;  // state of DriftRandom, shared by every instance
+
+void BuildPitchTable();
+void BuildExpTables();  // from the current s_base_increment
+// The rate-dependent steps of an oscillator's Open: base increment, tables
+// (rebuilt only for a new rate) and the linear scales.
+void PrepareLibraryTables(float sample_rate);
+// Next drift value in [-0.015, 0.015); one sequence for the whole library.
+float DriftRandom();
+
+namespace multi_osc {
+
+enum class Rounding { kNearest, kFloor };
+
+// Fine steps are whole numbers of 1/256 octave. Outside +-30 V the tables end:
+// the steps are held to the covered range (a NaN pitch reads as the lowest).
+constexpr double kLowestFineStep = -kOctaveRange * kFineStepsPerOctave;  // -30 V
+constexpr double kHighestFineStep = (kOctaveRange + 1) * kFineStepsPerOctave;  // +31 V
+
+// x is already held to the tables' range, well inside 32 bits.
+template <Rounding kRounding>
+inline int32_t RoundFineStep(double x) {
+    auto step = static_cast<int32_t>(x);
+    if (x < step) --step;  // floor for negative fractions
+    if (kRounding == Rounding::kNearest) {
+        const double rest = x - step;
+        if (rest > 0.5 || (rest == 0.5 && (step & 1) != 0)) ++step;  // ties to even
+    }
+    return step;
+}
+
+// Phase increment in cycles per sample of pitch float v in "Oct" mode:
+// 0 V = 13.75 Hz, one octave per volt. One table pair, one multiply-add and a
+// power-of-two factor; no power function.
+template <Rounding kRounding>
+inline double PitchToIncrement(float v) {
+    double x = static_cast<double>(v) * kFineStepsPerUnit;
+    if (!(x >= kLowestFineStep)) x = kLowestFineStep;
+    if (x > kHighestFineStep) x = kHighestFineStep;
+    int32_t step = RoundFineStep<kRounding>(x);
+    // Rounding up at the very top would leave the octave table: stay on the
+    // last pair and extend its slope instead.
+    if (step > kHighestFineStep - 1) step = static_cast<int32_t>(kHighestFineStep) - 1;
+    const double fraction = x - step;
+    const FineExpPair& pair = s_fine_exp_table[step & (kFineStepsPerOctave - 1)];
+    const int32_t octave = step >> 8;  // floor(step / 256)
+    return (fraction * pair.slope + pair.base) * s_octave_table[octave + kOctaveRange];
+}
+
+// The frequency in Hz of pitch float v in "Oct" mode, to the nearest 10 cents
+// (120 entries per volt), for the frequency limit.
+inline float PitchTableHz(float v) {
+    double index = static_cast<double>(v) * (10.0 * kPitchStepsPerOctave) + kPitchTableCentre;
+    if (!(index >= 0.0)) index = 0.0;
+    if (index > kPitchTableSize - 1) index = kPitchTableSize - 1;
+    return s_pitch_table[RoundFineStep<Rounding::kNearest>(index)];
+}
+
+}  // namespace multi_osc
+
+#endif
