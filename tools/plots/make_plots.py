@@ -65,7 +65,7 @@ class Host:
 def filter_responses(host, out_dir):
     fig, axes = plt.subplots(4, 4, figsize=(16, 13), sharex=True)
     for axis, filter_type in zip(axes.flat, FILTER_TYPES):
-        for res in (0.0, 5.0, 9.0):
+        for res in (1.0, 5.0, 9.0):
             table = host.response(filter_type, res)
             axis.semilogx(table[:, 0], table[:, 1], label=f"Res/Q {res:g} V")
         axis.set_title(filter_type)
@@ -108,22 +108,22 @@ def oscillator_waves(host, out_dir):
 
 
 def delay_impulse(host, out_dir):
-    fig, axis = plt.subplots(figsize=(10, 4))
-    for feedback, damping in ((5.0, 0.0), (8.0, 3.0), (-8.0, 6.0)):
+    cases = ((5.0, 0.0), (8.0, 3.0), (-8.0, 6.0))
+    fig, axes = plt.subplots(len(cases), 1, figsize=(10, 7), sharex=True)
+    for axis, (feedback, damping) in zip(axes, cases):
         samples = host.render({
-            "sample_rate": RATE, "block_size": 256, "seconds": 0.5,
+            "sample_rate": RATE, "block_size": 256, "seconds": 0.3,
             "modules": {"delay": {"library": "delay_damp", "pins": {
                 "Audio_In": 0.0, "Delay_Time": 20.0, "Time Mode": "Time(ms)", "Mode": "Static Time",
                 "Fbk +/-10": feedback, "Damping 0-10": damping, "Active": "ON"}}},
             "automation": [{"time": 0.01, "pin": "delay.Audio_In", "value": 10.0},
                            {"time": 0.01 + 1.0 / RATE, "pin": "delay.Audio_In", "value": 0.0}],
             "outputs": ["delay.Dly_Out"]})[0]
-        axis.plot(np.arange(len(samples)) / RATE * 1000, samples, linewidth=0.8,
-                  label=f"feedback {feedback:g} V, damping {damping:g} V")
-    axis.set_xlabel("ms")
-    axis.set_title("Delay line: impulse response, 20 ms")
-    axis.legend()
-    axis.grid(True, alpha=0.3)
+        axis.plot(np.arange(len(samples)) / RATE * 1000, samples, linewidth=0.8)
+        axis.set_title(f"feedback {feedback:g} V, damping {damping:g} V", fontsize=10)
+        axis.grid(True, alpha=0.3)
+    axes[-1].set_xlabel("ms")
+    fig.suptitle("Delay line: a unit impulse at 10 ms through a 20 ms delay")
     fig.tight_layout()
     fig.savefig(os.path.join(out_dir, "delay_impulse.png"), dpi=80)
     plt.close(fig)
