@@ -96,22 +96,11 @@ Module::Module(HostCallback callback, intptr_t host_value)
 Module::~Module() {}
 
 bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
-    if (index < 0 || index >= kPinCount) return false;
     void* const variables[kPinCount] = {
         &m_pitch, &m_res,  &m_gain, &m_filter_type,     &m_quality,   &m_active,      &m_a0,      &m_a1,
         &m_a2,    &m_b1,   &m_b2,   &m_filter_function, &m_freq_mode, &m_engine_output, &m_cascade, &m_res_balancing,
     };
-    const PinDescription& pin = kPinDescriptions[index];
-    properties->name = pin.name;
-    properties->direction = pin.direction;
-    properties->datatype = pin.datatype;
-    properties->variable_address = variables[index];
-    // Sample pins keep the default and range the asker cleared.
-    if (pin.datatype == DT_CHOICE) {
-        properties->default_value = pin.default_value;
-        properties->value_list = pin.value_list;
-    }
-    return true;
+    return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }
 
 void Module::Open() {

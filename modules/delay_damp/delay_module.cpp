@@ -38,20 +38,11 @@ float s_factor_milliseconds = delay::MillisecondsFactor(44100.0f);
 }  // namespace
 
 bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
-    if (index < 0 || index >= kPinCount) return false;
     // The member each pin is bound to, in pin order.
     void* const variables[kPinCount] = {&m_audio_in,  &m_delay_time, &m_feedback,  &m_damping,
                                         &m_mode,      &m_active,     &m_delay_out, &m_max_delay,
                                         &m_time_mode, &m_sleep_mode, &m_mono_mode, &m_gate_in};
-    const DelayPinText& text = kDelayPinTexts[index];
-    properties->variable_address = variables[index];
-    properties->direction = text.direction;
-    properties->datatype = text.datatype;
-    properties->name = text.name;
-    properties->default_value = text.default_value;
-    properties->value_list = text.value_list;
-    properties->flags = text.flags;
-    return true;
+    return DescribePinFromTable(kDelayPinTexts, variables, index, properties);
 }
 
 void Module::Open() {

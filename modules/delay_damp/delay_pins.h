@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "se_abi.h"
+#include "se_pin_table.h"
 
 // Pin indices. Users' patches store these numbers: never insert, remove or
 // reorder an entry.
@@ -34,16 +35,7 @@ constexpr int16_t kDefaultMaxDelay = 2;
 enum TimeMode : int16_t { kTimeSeconds = 0, kTimeMilliseconds = 1, kTimeSamples = 2 };
 
 // Everything of a pin's description but its variable, which is per instance.
-struct DelayPinText {
-    const char* name;
-    int32_t direction;
-    int32_t datatype;
-    const char* default_value;  // volts for sample pins, a list value for choices
-    const char* value_list;     // a range in volts, or the list's entries
-    int32_t flags;
-};
-
-constexpr DelayPinText kDelayPinTexts[kPinCount] = {
+constexpr SEPinDescription kDelayPinTexts[kPinCount] = {
     {"Audio_In", DR_IN, DT_FSAMPLE, "0", nullptr, IO_SIGNAL_INPUT},
     {"Delay_Time", DR_IN, DT_FSAMPLE, "1.000", nullptr, 0},
     {"Fbk +/-10", DR_IN, DT_FSAMPLE, "0.000", "10,-10,10,-10", 0},

@@ -1,6 +1,7 @@
 // What the host learns about the oscillator before creating it: its texts and
 // its 38 pins.
 #include "multi_osc_module.h"
+#include "se_pin_table.h"
 
 using namespace multi_osc;
 
@@ -37,14 +38,6 @@ const SEModuleTexts kModuleTexts = {
 
 namespace {
 
-struct PinDescription {
-    const char* name;
-    int32_t direction;
-    int32_t datatype;
-    const char* default_value;  // volts for sample pins, an entry value for lists
-    const char* value_list;     // the list entries, or the range in volts
-};
-
 #define OSC_WAVEFORMS                                                                                     \
     "Sine,Saw,Ramp,Soft Ramp,Peak Ramp,Square,Triangle,Peak,Octava,Cluster1,Cluster2,Pulse:Saw,Pulse:Ramp," \
     "Pulse:Soft Ramp,Pulse:Peak Ramp,Pulse:Square,Pulse:Triangle,Pulse:Peak,Pulse:Octava,Pulse:Cluster1,"  \
@@ -71,51 +64,50 @@ constexpr HarmonicsList kHarmonicsList;
 constexpr const char* kRateList = "1/100,1/50,1/25,1/10,1/5,1/3,1/2,1,2,3,4,6,10,20,40";
 
 // In pin order (see multi_osc::Pin). Every pin has flags 0.
-constexpr PinDescription kPinDescriptions[kPinCount] = {
-    {"Root Pitch", DR_IN, DT_FSAMPLE, "5.000", nullptr},
-    {"Pitch Ref (System B)", DR_IN, DT_FSAMPLE, "5.000", nullptr},
-    {"Analogue Drift Depth", DR_IN, DT_FSAMPLE, "0.0", nullptr},
-    {"Analogue Drift Rate(s)", DR_IN, DT_CHOICE, "10", kRateList},
-    {"Sync", DR_IN, DT_FSAMPLE, "0.0", nullptr},
-    {"Sync Accuracy", DR_IN, DT_CHOICE, "1", "Low,High"},
-    {"Wave.Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
-    {"Waveform 1", DR_IN, DT_CHOICE, "0", kWaveformList},
-    {"Waveform 2", DR_IN, DT_CHOICE, "0", kShortWaveformList},
-    {"Waveform 3", DR_IN, DT_CHOICE, "0", kShortWaveformList},
-    {"Waveform 4", DR_IN, DT_CHOICE, "0", kShortWaveformList},
-    {"Harmonics 1", DR_IN, DT_CHOICE, "255", kHarmonicsList.text},
-    {"Harmonics 2", DR_IN, DT_CHOICE, "255", kHarmonicsList.text},
-    {"Harmonics 3", DR_IN, DT_CHOICE, "255", kHarmonicsList.text},
-    {"Harmonics 4", DR_IN, DT_CHOICE, "255", kHarmonicsList.text},
-    {"Level 1", DR_IN, DT_FSAMPLE, "10.0", nullptr},
-    {"Level 2", DR_IN, DT_FSAMPLE, nullptr, nullptr},
-    {"Level 3", DR_IN, DT_FSAMPLE, nullptr, nullptr},
-    {"Level 4", DR_IN, DT_FSAMPLE, nullptr, nullptr},
-    {"Tuning 1", DR_IN, DT_FSAMPLE, "1.0", nullptr},
-    {"Tuning 2", DR_IN, DT_FSAMPLE, "2.0", nullptr},
-    {"Tuning 3", DR_IN, DT_FSAMPLE, "3.0", nullptr},
-    {"Tuning 4", DR_IN, DT_FSAMPLE, "4.0", nullptr},
-    {"Phase/PW 1", DR_IN, DT_FSAMPLE, "0", nullptr},
-    {"Phase/PW 2", DR_IN, DT_FSAMPLE, "0", nullptr},
-    {"Phase/PW 3", DR_IN, DT_FSAMPLE, "0", nullptr},
-    {"Phase/PW 4", DR_IN, DT_FSAMPLE, "0", nullptr},
-    {"# Active Waves", DR_IN, DT_CHOICE, "1", "1=1,2,3,4"},
-    {"Wave Quality", DR_IN, DT_CHOICE, "1", "High=1"},
-    {"Freq Limit (Hz)", DR_IN, DT_FSAMPLE, "20000", "22050,100,22050,100"},
-    {"Limit Freq System", DR_IN, DT_CHOICE, "1", "OFF,A,B"},
-    {"Remove Root>Limit? Wave2+", DR_IN, DT_CHOICE, "0", "OFF,ON"},
-    {"Pitch Mode", DR_IN, DT_CHOICE, "0", "Oct,Khz,Hz"},
-    {"Pitch/Tuning Mod Accuracy", DR_IN, DT_CHOICE, "1", "Low,High"},
-    {"HOLD: On/Off", DR_IN, DT_CHOICE, "0", "OFF,ON"},
-    {"Active", DR_IN, DT_CHOICE, "0", "OFF,ON"},
-    {"", DR_SETTING, DT_FSAMPLE, "", nullptr},  // a zero-length name and default, not missing ones
-    {"TZ_Osc_Link_2k", DR_IN, DT_ADDRESS, nullptr, nullptr},
+constexpr SEPinDescription kPinDescriptions[kPinCount] = {
+    {"Root Pitch", DR_IN, DT_FSAMPLE, "5.000", nullptr, 0},
+    {"Pitch Ref (System B)", DR_IN, DT_FSAMPLE, "5.000", nullptr, 0},
+    {"Analogue Drift Depth", DR_IN, DT_FSAMPLE, "0.0", nullptr, 0},
+    {"Analogue Drift Rate(s)", DR_IN, DT_CHOICE, "10", kRateList, 0},
+    {"Sync", DR_IN, DT_FSAMPLE, "0.0", nullptr, 0},
+    {"Sync Accuracy", DR_IN, DT_CHOICE, "1", "Low,High", 0},
+    {"Wave.Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0},
+    {"Waveform 1", DR_IN, DT_CHOICE, "0", kWaveformList, 0},
+    {"Waveform 2", DR_IN, DT_CHOICE, "0", kShortWaveformList, 0},
+    {"Waveform 3", DR_IN, DT_CHOICE, "0", kShortWaveformList, 0},
+    {"Waveform 4", DR_IN, DT_CHOICE, "0", kShortWaveformList, 0},
+    {"Harmonics 1", DR_IN, DT_CHOICE, "255", kHarmonicsList.text, 0},
+    {"Harmonics 2", DR_IN, DT_CHOICE, "255", kHarmonicsList.text, 0},
+    {"Harmonics 3", DR_IN, DT_CHOICE, "255", kHarmonicsList.text, 0},
+    {"Harmonics 4", DR_IN, DT_CHOICE, "255", kHarmonicsList.text, 0},
+    {"Level 1", DR_IN, DT_FSAMPLE, "10.0", nullptr, 0},
+    {"Level 2", DR_IN, DT_FSAMPLE, nullptr, nullptr, 0},
+    {"Level 3", DR_IN, DT_FSAMPLE, nullptr, nullptr, 0},
+    {"Level 4", DR_IN, DT_FSAMPLE, nullptr, nullptr, 0},
+    {"Tuning 1", DR_IN, DT_FSAMPLE, "1.0", nullptr, 0},
+    {"Tuning 2", DR_IN, DT_FSAMPLE, "2.0", nullptr, 0},
+    {"Tuning 3", DR_IN, DT_FSAMPLE, "3.0", nullptr, 0},
+    {"Tuning 4", DR_IN, DT_FSAMPLE, "4.0", nullptr, 0},
+    {"Phase/PW 1", DR_IN, DT_FSAMPLE, "0", nullptr, 0},
+    {"Phase/PW 2", DR_IN, DT_FSAMPLE, "0", nullptr, 0},
+    {"Phase/PW 3", DR_IN, DT_FSAMPLE, "0", nullptr, 0},
+    {"Phase/PW 4", DR_IN, DT_FSAMPLE, "0", nullptr, 0},
+    {"# Active Waves", DR_IN, DT_CHOICE, "1", "1=1,2,3,4", 0},
+    {"Wave Quality", DR_IN, DT_CHOICE, "1", "High=1", 0},
+    {"Freq Limit (Hz)", DR_IN, DT_FSAMPLE, "20000", "22050,100,22050,100", 0},
+    {"Limit Freq System", DR_IN, DT_CHOICE, "1", "OFF,A,B", 0},
+    {"Remove Root>Limit? Wave2+", DR_IN, DT_CHOICE, "0", "OFF,ON", 0},
+    {"Pitch Mode", DR_IN, DT_CHOICE, "0", "Oct,Khz,Hz", 0},
+    {"Pitch/Tuning Mod Accuracy", DR_IN, DT_CHOICE, "1", "Low,High", 0},
+    {"HOLD: On/Off", DR_IN, DT_CHOICE, "0", "OFF,ON", 0},
+    {"Active", DR_IN, DT_CHOICE, "0", "OFF,ON", 0},
+    {"", DR_SETTING, DT_FSAMPLE, "", nullptr, 0},  // a zero-length name and default, not missing ones
+    {"TZ_Osc_Link_2k", DR_IN, DT_ADDRESS, nullptr, nullptr, 0},
 };
 
 }  // namespace
 
 bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
-    if (index < 0 || index >= kPinCount) return false;
     void* const variables[kPinCount] = {
         &m_root_pitch,   &m_pitch_ref,     &m_drift_depth,   &m_drift_rate,    &m_sync,          &m_sync_accuracy,
         &m_wave_out,     &m_waveform[0],   &m_waveform[1],   &m_waveform[2],   &m_waveform[3],   &m_harmonics[0],
@@ -124,13 +116,5 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
         &m_phase_pw[1],  &m_phase_pw[2],   &m_phase_pw[3],   &m_active_waves,  &m_wave_quality,  &m_freq_limit,
         &m_limit_system, &m_remove_root,   &m_pitch_mode,    &m_mod_accuracy,  &m_hold,          &m_active,
         &m_increment_buffer, &m_link};
-    const PinDescription& pin = kPinDescriptions[index];
-    properties->name = pin.name;
-    properties->direction = pin.direction;
-    properties->datatype = pin.datatype;
-    // Fields the pin leaves empty stay as the caller cleared them.
-    if (pin.default_value != nullptr) properties->default_value = pin.default_value;
-    if (pin.value_list != nullptr) properties->value_list = pin.value_list;
-    properties->variable_address = variables[index];
-    return true;
+    return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }

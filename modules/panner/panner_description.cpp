@@ -2,6 +2,7 @@
 // its seven pins.
 #include "panner_module.h"
 #include "panner_pins.h"
+#include "se_pin_table.h"
 
 using namespace panner;
 
@@ -30,17 +31,8 @@ const SEModuleTexts kModuleTexts = {
 
 namespace {
 
-struct PinDescription {
-    const char* name;
-    int32_t direction;
-    int32_t datatype;
-    const char* default_value;  // volts for sample pins, an entry value for lists
-    const char* value_list;     // the list entries, or the range in volts
-    int32_t flags;
-};
-
 // In pin order (see panner::Pin).
-constexpr PinDescription kPinDescriptions[kPinCount] = {
+constexpr SEPinDescription kPinDescriptions[kPinCount] = {
     {"Audio_In", DR_IN, DT_FSAMPLE, "0", nullptr, IO_SIGNAL_INPUT},
     {"Volume", DR_IN, DT_FSAMPLE, "10.00", nullptr, 0},
     {"Pan +/-5", DR_IN, DT_FSAMPLE, "0.00", "5,-5,5,-5", 0},
@@ -53,17 +45,7 @@ constexpr PinDescription kPinDescriptions[kPinCount] = {
 }  // namespace
 
 bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
-    if (index < 0 || index >= kPinCount) return false;
     void* const variables[kPinCount] = {&m_audio_in, &m_volume, &m_pan, &m_left_out, &m_right_out,
                                         &m_pan_mode, &m_volume_mode};
-    const PinDescription& pin = kPinDescriptions[index];
-    properties->name = pin.name;
-    properties->direction = pin.direction;
-    properties->datatype = pin.datatype;
-    // Fields the pin leaves empty stay as the caller cleared them.
-    if (pin.default_value != nullptr) properties->default_value = pin.default_value;
-    if (pin.value_list != nullptr) properties->value_list = pin.value_list;
-    if (pin.flags != 0) properties->flags = pin.flags;
-    properties->variable_address = variables[index];
-    return true;
+    return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }
