@@ -1,0 +1,67 @@
+// se_bench: the module libraries timed where they run, through the
+// development host, against the memory-traffic limit of each task and the
+// peers a user would pick instead.
+//
+//   se_bench                          every benchmark, then the tables
+//   se_bench --benchmark_filter=panner   a part (Google Benchmark's flags apply)
+//
+// By default each benchmark runs 5 repetitions in random interleaving and
+// the tables report medians; flags given on the command line override that.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "module_subject.h"
+#include "report.h"
+
+namespace {
+
+// Registers the cases of each module whose library is beside the program.
+void AddModuleCases() {
+    struct ModuleCases {
+        const char* module;
+        void (*add)();
+    };
+    const ModuleCases modules[] = {{"panner", bench::AddPannerCases},
+                                   {"biquad_coeff_gen", bench::AddBiquadCases},
+                                   {"delay_damp", bench::AddDelayCases},
+                                   {"multi_osc", bench::AddOscillatorCases}};
+    for (const ModuleCases& cases : modules) {
+        std::string error;
+        if (bench::LoadModuleLibrary(cases.module, &error) == nullptr) {
+            std::fprintf(stderr, "%s not benchmarked: %s\n", cases.module, error.c_str());
+            continue;
+        }
+        cases.add();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=5",
+                                          "--benchmark_enable_random_interleaving=true",
+                                          "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"};
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    int count = static_cast<int>(pointers.size());
+    benchmark::Initialize(&count, pointers.data());
+    if (benchmark::ReportUnrecognizedArguments(count, pointers.data())) return 1;
+
+    bench::AddLimits();
+    bench::AddFloors();
+    bench::AddCookbookPeers();
+    bench::AddStkPeers();
+    bench::AddPlainPeers();
+    AddModuleCases();
+
+    bench::TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTables(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
