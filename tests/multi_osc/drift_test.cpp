@@ -166,3 +166,32 @@ TEST(Drift, MovesOncePerSyncStretch) {
         }
     }
 }
+
+// The real-time routines fold the factor into g = D x 10 x 2048, rounded to a
+// float after each multiplication; a streaming depth is read at the first
+// sample of the block that draws the target.
+TEST(Drift, RealtimeRoutinesScaleThePerSampleIncrements) {
+    FreshLibrary library;
+    auto depth = [](int64_t clock) { return 0.3f + 0.0001f * static_cast<float>(clock); };
+    auto osc = DriftingRamp(*library, 44100.0f, 1024, 0);  // "1/100": the period becomes one block
+    osc->setSignal(kDriftDepth, depth);
+    osc->setSignal(kRootPitch, [](int64_t) { return 0.5f; });  // with "High" accuracy: per-sample pitch
+    osc->open();
+    osc->process(16 * 1024);
+
+    DriftSequence random;
+    DriftModel model(random, 1024, 1024);
+    const double increment = PitchFormulas(44100.0f).IncrementFloor(0.5f);
+    std::vector<double> cycles;
+    for (int64_t block = 0; block < 16; ++block) {
+        const float factor = model.Call(1024, depth(block * 1024));
+        const auto times_ten = static_cast<float>(static_cast<double>(factor) * 10.0);
+        const auto g = static_cast<float>(static_cast<double>(times_ten) * 2048.0);
+        const auto units = static_cast<float>(increment * g);
+        cycles.push_back(static_cast<double>(units) * Volts(10.0) / 2048.0);  // "Tuning 1" at 10 V
+    }
+    EXPECT_NE(cycles[0], cycles[1]);
+    EXPECT_TRUE(MatchesPhases(osc->output(kWaveOut),
+                              AccumulatedPhases(0.0, 16 * 1024, [&](size_t k) { return cycles[k / 1024]; })));
+    EXPECT_TRUE(osc->bufferViolations().empty());
+}

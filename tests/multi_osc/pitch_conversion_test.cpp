@@ -196,7 +196,7 @@ TEST(PitchConversion, DriftRandomSequenceFromItsLoadTimeSeed) {
     options.block_size = 1024;
     options.tables = RampProbe().set();
     auto still = MakeOscillator(*library, options);  // depth 0 V: no drift
-    still->setValue(kDriftRate, 0);
+    still->setChoice(kDriftRate, 0);
     still->open();
     still->process(4096);
 
@@ -216,4 +216,29 @@ TEST(PitchConversion, DriftRandomSequenceFromItsLoadTimeSeed) {
                               })));
     EXPECT_TRUE(MatchesPhases(still->output(kWaveOut),
                               AccumulatedPhases(0.0, 4096, [&](size_t) { return increment * 10.0 * 0.1f; })));
+}
+
+// A new "Pitch Mode" takes the present "Root Pitch" value at once: 0.5 V is
+// about 15.4 Hz in "Oct", then 500 Hz in "Khz", then 0.5 Hz in "Hz".
+TEST(PitchConversion, PitchModeChangeRecomputesTheRootIncrement) {
+    const PitchFormulas formulas(44100.0f);
+    OscOptions options;
+    options.block_size = 256;
+    options.tables = RampProbe().set();
+    auto osc = MakeOscillator(OscLibrary(), options);
+    const float root = Volts(0.5);
+    osc->setValue(kRootPitch, root);
+    osc->open();
+    osc->process(512);
+    osc->setChoice(kPitchMode, 1);
+    osc->process(512);
+    osc->setChoice(kPitchMode, 2);
+    osc->process(512);
+    const double ratio = 10.0 * static_cast<double>(Volts(1.0));  // "Tuning 1" at its default 1.0 V
+    const double increments[3] = {formulas.IncrementNearest(root), static_cast<double>(root) * formulas.khz_scale(),
+                                  static_cast<double>(root) * formulas.hz_scale()};
+    EXPECT_TRUE(MatchesPhases(osc->output(kWaveOut), AccumulatedPhases(0.0, 1536, [&](size_t k) {
+                                  return increments[k / 512] * ratio;
+                              }), 5e-7));
+    EXPECT_TRUE(osc->bufferViolations().empty());
 }

@@ -29,6 +29,15 @@ ProcessEntry BlockAccurateEntry() {
     return RoutineAfter([](host::Instance&) {});
 }
 
+// The status reports and routine changes since the last clearCalls, in the
+// order the module made them.
+std::vector<int32_t> StatusAndRoutineCalls(const host::Instance& osc) {
+    std::vector<int32_t> opcodes;
+    for (const host::HostCallRecord& call : osc.calls())
+        if (call.opcode == HOST_SET_PIN_STATUS || call.opcode == HOST_PROCESS_CHANGED) opcodes.push_back(call.opcode);
+    return opcodes;
+}
+
 }  // namespace
 
 TEST(RendererChoice, EachCombinationInstallsItsRoutine) {
@@ -121,13 +130,17 @@ TEST(RendererChoice, ActiveAndHoldReportTheOutputAndSwitchRoutines) {
     EXPECT_EQ(osc->statusReports()[0].status, PIN_STREAMING);
     EXPECT_EQ(osc->statusReports()[0].from_clock, 128);
     EXPECT_EQ(osc->record()->process_entry, block_accurate);
-    EXPECT_EQ(osc->callsOf(HOST_PROCESS_CHANGED).size(), 1u);
+    EXPECT_EQ(StatusAndRoutineCalls(*osc), (std::vector<int32_t>{HOST_SET_PIN_STATUS, HOST_PROCESS_CHANGED}))
+        << "the output is reported streaming before the routine is chosen";
 
     osc->clearCalls();
     osc->setChoice(kHold, 1);
     osc->process(64);
     ASSERT_EQ(osc->statusReports().size(), 1u);
     EXPECT_EQ(osc->statusReports()[0].status, PIN_ONE_OFF);
+    EXPECT_EQ(osc->statusReports()[0].from_clock, 192);
+    EXPECT_EQ(StatusAndRoutineCalls(*osc), (std::vector<int32_t>{HOST_PROCESS_CHANGED, HOST_SET_PIN_STATUS}))
+        << "the held routine is installed before the output is reported settled";
     const ProcessEntry hold = osc->record()->process_entry;
     EXPECT_NE(hold, block_accurate);
     EXPECT_NE(hold, silence);
@@ -142,9 +155,49 @@ TEST(RendererChoice, ActiveAndHoldReportTheOutputAndSwitchRoutines) {
     osc->process(64);
     ASSERT_EQ(osc->statusReports().size(), 1u);
     EXPECT_EQ(osc->statusReports()[0].status, PIN_STREAMING);
+    EXPECT_EQ(StatusAndRoutineCalls(*osc), (std::vector<int32_t>{HOST_SET_PIN_STATUS, HOST_PROCESS_CHANGED}));
     const ProcessEntry realtime = osc->record()->process_entry;
     EXPECT_NE(realtime, block_accurate);
     EXPECT_NE(realtime, hold);
+    EXPECT_TRUE(osc->bufferViolations().empty());
+}
+
+// Active off installs the silence and then reports; HOLD switched off while
+// Active is still off keeps the output settled: the held routine repeats the
+// silence until Active comes on.
+TEST(RendererChoice, HoldOffWhileInactiveKeepsTheOutputSettled) {
+    const ProcessEntry block_accurate = BlockAccurateEntry();
+    auto osc = MakeOscillator(OscLibrary());
+    osc->open();
+    osc->process(64);
+    osc->clearCalls();
+    osc->setChoice(kActive, 0);
+    osc->process(64);
+    EXPECT_EQ(StatusAndRoutineCalls(*osc), (std::vector<int32_t>{HOST_PROCESS_CHANGED, HOST_SET_PIN_STATUS}));
+    const ProcessEntry silence = osc->record()->process_entry;
+    osc->setChoice(kHold, 1);
+    osc->process(64);
+    const ProcessEntry hold = osc->record()->process_entry;
+    EXPECT_NE(hold, silence);
+
+    osc->clearCalls();
+    osc->setChoice(kHold, 0);
+    osc->process(256);
+    ASSERT_EQ(osc->statusReports().size(), 1u);
+    EXPECT_EQ(osc->statusReports()[0].status, PIN_ONE_OFF);
+    EXPECT_EQ(osc->statusReports()[0].from_clock, 192);
+    EXPECT_EQ(osc->record()->process_entry, hold);
+    ASSERT_EQ(osc->callsOf(HOST_SLEEP).size(), 1u);
+    EXPECT_EQ(osc->callsOf(HOST_SLEEP)[0].clock, 192) << "asks to sleep in its first block";
+    const auto& out = osc->output(kWaveOut);
+    for (size_t k = 64; k < out.size(); ++k) ASSERT_EQ(out[k], 0.0f) << k;
+
+    osc->clearCalls();
+    osc->setChoice(kActive, 1);
+    osc->process(64);
+    EXPECT_EQ(osc->lastStatus(kWaveOut), PIN_STREAMING);
+    EXPECT_EQ(osc->record()->process_entry, block_accurate);
+    EXPECT_NE(osc->output(kWaveOut).back(), 0.0f);
     EXPECT_TRUE(osc->bufferViolations().empty());
 }
 

@@ -114,3 +114,21 @@ TEST(Sync, StaticSyncChangesResetOnRisingValues) {
     EXPECT_NEAR(CircularDistance(out[349], 249 * cycles), 0.0, 1e-6);
     EXPECT_NEAR(out[350], 0.0, 1e-7);
 }
+
+// The last "Sync" sample of a block is the previous value for the next one:
+// an edge from -0.25 at the end of one block to 0.75 at the start of the next
+// takes its sub-sample phase from both, and a signal that stays high across
+// block boundaries makes no further edge.
+TEST(Sync, PreviousSyncValueCarriesAcrossBlocks) {
+    auto sync = [](int64_t clock) { return clock < 63 ? -1.0f : clock == 63 ? -0.25f : clock == 64 ? 0.75f : 1.0f; };
+    auto osc = SyncedRamp(64, 1, sync);
+    osc->open();
+    osc->process(256);
+    const auto& out = osc->output(kWaveOut);
+    const double root = kPitch.IncrementNearest(0.5f);
+    const double cycles = root * kTuningOne;
+    EXPECT_TRUE(MatchesPhases(Slice(out, 0, 64), AccumulatedPhases(0.0, 64, [&](size_t) { return cycles; }), 1e-6));
+    const double edge = root * 0.75 / (0.75 + 0.25);
+    EXPECT_TRUE(MatchesPhases(Slice(out, 64, 192), AccumulatedPhases(edge, 192, [&](size_t) { return cycles; }), 1e-6));
+    EXPECT_TRUE(osc->bufferViolations().empty());
+}

@@ -230,3 +230,26 @@ TEST(WaveRendering, RoutinesMatchTheReference) {
         EXPECT_TRUE(osc->bufferViolations().empty());
     }
 }
+
+// Per-sample pitch without a counted streaming Phase/PW: a plain wave reads
+// its Phase/PW at the block's first sample even when that pin streams. Here
+// wave 2 is switched on by its level after the routine was chosen, which
+// does not choose again.
+TEST(WaveRendering, RealtimeReadsAStreamingPhaseOncePerBlock) {
+    auto offset = [](int64_t clock) { return 0.001f * static_cast<float>(clock % 50); };
+    auto osc = RampOscillator(64);
+    osc->setChoice(kActiveWaves, 2);
+    osc->setSignal(kRootPitch, [](int64_t) { return 0.5f; });
+    osc->setValue(Level(1), 0.0f);  // wave 1 writes zeros
+    osc->setSignal(PhasePw(2), offset);
+    osc->open();
+    osc->process(64);
+    osc->setValue(Level(2), 1.0f);
+    osc->process(256);
+    const float root_units = static_cast<float>(PitchFormulas(44100.0f).IncrementFloor(0.5f) * 20480.0);
+    const double cycles = static_cast<double>(root_units) * 0.2f / 2048.0;  // "Tuning 2" at 2.0 V
+    std::vector<double> phases = AccumulatedPhases(0.0, 256, [&](size_t) { return cycles; });
+    for (size_t k = 0; k < phases.size(); ++k) phases[k] += offset(64 + static_cast<int64_t>(k / 64 * 64));
+    EXPECT_TRUE(MatchesPhases(Slice(osc->output(kWaveOut), 64, 256), phases));
+    EXPECT_TRUE(osc->bufferViolations().empty());
+}
