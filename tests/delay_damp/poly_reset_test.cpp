@@ -64,6 +64,31 @@ TEST_F(PolyReset, WithMonoModeOnOnlyTheFirstGateAfterARestartClears) {
     EXPECT_TRUE(Heard(*delay, 200));
 }
 
+TEST_F(PolyReset, ARestartWithMonoModeOffArmsNothing) {
+    auto delay = OpenWithImpulse(0);
+    delay->process(10);
+    delay->dispatch(DISPATCH_RESTART);  // mono mode off: nothing to arm
+    delay->setChoice(kMonoMode, 1);
+    delay->setValue(kGate, 1.0f);  // at 10: mono mode on, but not armed
+    delay->process(100);
+    EXPECT_TRUE(Heard(*delay, 0));
+}
+
+TEST_F(PolyReset, ASecondOpenDisarmsTheMonoTracker) {
+    auto delay = OpenWithImpulse(1);
+    delay->process(10);
+    delay->dispatch(DISPATCH_RESTART);  // armed ...
+    delay->dispatch(DISPATCH_OPEN);     // ... and no longer
+    // Time factor and mono mode start afresh at an open, until notified.
+    delay->setChoice(kTimeMode, kSamples);
+    delay->setChoice(kMonoMode, 1);
+    delay->process(100);
+    delay->setValue(kGate, 1.0f);  // at 110
+    delay->process(100);
+    EXPECT_TRUE(Heard(*delay, 100));
+    EXPECT_TRUE(delay->bufferViolations().empty());
+}
+
 TEST_F(PolyReset, AGateWhileOffOnlyDisarmsTheMonoTracker) {
     for (bool gate_while_off : {false, true}) {
         auto delay = OpenWithImpulse(1);

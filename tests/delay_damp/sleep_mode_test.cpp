@@ -2,6 +2,7 @@
 // reports it settled after a quarter second plus the delay time of quiet
 // blocks, then holds it and lets the host sleep until the next notification.
 #include <cmath>
+#include <tuple>
 
 #include "delay_fixture.h"
 
@@ -49,6 +50,58 @@ TEST_F(SleepMode, SettlesAfterAQuarterSecondPlusTheDelayOfQuietBlocksAndRestarts
         for (float sample : delay->output(kDelayOut)) ASSERT_EQ(sample, 0.0f);
         EXPECT_TRUE(delay->bufferViolations().empty());
     }
+}
+
+TEST_F(SleepMode, TheSettleTimeTakesTheDelayTimeOfTheNotificationAlsoWhileItStreams) {
+    DelaySettings settings;
+    settings.block_size = 1000;
+    settings.max_delay = 2;
+    settings.mode = kModulatedTime;
+    settings.time_mode = kSeconds;
+    settings.sleep_mode = kOn;
+    auto delay = Make(settings);
+    // 1 V (one second) when the notifications arrive, 0.2 V after them: the
+    // quiet time is a quarter second plus the delay heard at the notification.
+    delay->setSignal(kDelayTime, [](int64_t clock) { return clock == 0 ? 0.1f : 0.02f; });
+    delay->open();
+    delay->process(70000);
+    const int64_t reload = SettleSamples(48000.0f, 0.1f, SecondsFactor(48000.0f));
+    ASSERT_EQ(reload, 60000);
+    const auto settled = ExpectedSettleClock(std::vector<double>(70000, 0.0), 0, reload, 1000, 1000);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(SleepClocks(*delay), std::vector<int64_t>{*settled});
+    EXPECT_TRUE(delay->bufferViolations().empty());
+}
+
+TEST_F(SleepMode, EachRoutineChangeAndItsReportComeInTheirOrder) {
+    DelaySettings settings;  // on, static, no feedback, delay 0, 64-sample blocks
+    settings.sleep_mode = kOn;
+    auto delay = Open(settings);
+    delay->process(64);
+    delay->clearCalls();
+    delay->setChoiceAt(64, kMode, kModulatedTime);  // on: reported moving, then the new routine
+    delay->setChoiceAt(100, kActive, kOff);         // off: the silent routine, then reported settled
+    delay->setChoiceAt(200, kActive, kOn);
+    delay->process(13000);
+
+    const auto settled = ExpectedSettleClock(std::vector<double>(13064, 0.0), 200, 12000, 64, 64);
+    ASSERT_TRUE(settled);
+    // (opcode, status, clock the report holds from or the call came at)
+    using Call = std::tuple<int32_t, int32_t, int64_t>;
+    std::vector<Call> calls;
+    for (const host::HostCallRecord& call : delay->calls()) {
+        if (call.opcode == HOST_SET_PIN_STATUS) calls.emplace_back(call.opcode, call.value, call.pointer);
+        if (call.opcode == HOST_PROCESS_CHANGED) calls.emplace_back(call.opcode, 0, call.clock);
+    }
+    const std::vector<Call> expected = {
+        {HOST_SET_PIN_STATUS, PIN_STREAMING, 64}, {HOST_PROCESS_CHANGED, 0, 64},
+        {HOST_PROCESS_CHANGED, 0, 100},           {HOST_SET_PIN_STATUS, PIN_ONE_OFF, 100},
+        {HOST_SET_PIN_STATUS, PIN_STREAMING, 200}, {HOST_PROCESS_CHANGED, 0, 200},
+        // From inside the last quiet block: the settled routine, then the
+        // report from the block that follows.
+        {HOST_PROCESS_CHANGED, 0, *settled - 64}, {HOST_SET_PIN_STATUS, PIN_ONE_OFF, *settled},
+    };
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(SleepMode, OutputBeyondTheThresholdRestartsTheCount) {
@@ -131,6 +184,23 @@ TEST_F(SleepMode, ShorterHostBlocksThanAtOpenAreCountedByWhatWasRead) {
     ASSERT_TRUE(settled);
     EXPECT_EQ(SleepClocks(delay), std::vector<int64_t>{*settled});
     EXPECT_TRUE(delay.bufferViolations().empty());
+}
+
+TEST_F(SleepMode, TheSettledRoutineFinishesTheCountdownASwitchOffStarted) {
+    DelaySettings settings;  // on, no delay, 64-sample blocks
+    settings.sleep_mode = kOn;
+    auto delay = Open(settings);
+    delay->setChoiceAt(64, kActive, kOff);  // 64 samples to go before sleeping ...
+    delay->setChoiceAt(65, kActive, kOn);   // ... 63 of them left when it comes back on
+    const auto settled = ExpectedSettleClock(std::vector<double>(13000, 0.0), 65, 12000, 64, 64);
+    ASSERT_TRUE(settled);
+    // Gates that change nothing but cut the first settled blocks: 1 and 9
+    // samples leave 53 of the countdown, so the third call asks to sleep.
+    delay->setValueAt(*settled + 1, kGate, 0.0f);
+    delay->setValueAt(*settled + 10, kGate, 0.0f);
+    delay->process(*settled + 64);
+    EXPECT_EQ(SleepClocks(*delay), std::vector<int64_t>{*settled + 10});
+    EXPECT_EQ(OutputReports(*delay).back(), std::make_pair(static_cast<int32_t>(PIN_ONE_OFF), *settled));
 }
 
 TEST_F(SleepMode, AHostThatKeepsCallingHearsTheLevelAndASleepRequestEveryBlock) {

@@ -111,5 +111,41 @@ TEST_F(TimeModes, FactorsFollowTheRateOfTheLastOpenedInstance) {
     EXPECT_EQ(first->output(kDelayOut)[296], 1.0f);
 }
 
+TEST_F(TimeModes, LineLengthAndSettleTimeFollowTheRateOfTheLastOpenedInstance) {
+    // 256 samples is the whole shortest line at 48 kHz (heard at once) and
+    // half of it above 48 kHz.
+    DelaySettings settings;
+    settings.delay_time = WholeSamplesValue(256);
+    auto first = Make(settings);
+    first->setSignal(kAudioIn, [](int64_t clock) { return clock == 0 || clock == 200 ? 1.0f : 0.0f; });
+    first->open();
+    first->process(100);
+    EXPECT_EQ(first->output(kDelayOut)[0], 1.0f);
+
+    // A quiet instance at 48 kHz with Sleep Mode on and no delay.
+    DelaySettings quiet_settings;
+    quiet_settings.block_size = 1000;
+    quiet_settings.sleep_mode = kOn;
+    auto quiet = Open(quiet_settings);
+    quiet->process(1000);
+
+    DelaySettings faster;
+    faster.sample_rate = 96000.0f;
+    auto second = Open(faster);
+
+    first->setChoice(kActive, kOff);
+    first->setChoice(kActive, kOn);  // a fresh line, sized for 96 kHz: 512 samples
+    first->process(500);
+    EXPECT_EQ(first->output(kDelayOut)[200], 0.0f);
+    EXPECT_EQ(first->output(kDelayOut)[456], 1.0f);
+
+    quiet->clearCalls();
+    quiet->setChoice(kSleepMode, kOn);  // at 1000: a quarter second at 96 kHz
+    quiet->process(30000);
+    const auto settled = ExpectedSettleClock(std::vector<double>(31000, 0.0), 1000, 24000, 1000, 1000);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(SleepClocks(*quiet), std::vector<int64_t>{*settled});
+}
+
 }  // namespace
 }  // namespace delay_test
