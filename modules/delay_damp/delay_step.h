@@ -43,12 +43,14 @@ inline float ReadInterpolated(const Ring& ring, uint32_t write, SplitDelay delay
 }
 
 // The damping low-pass y = x - (x - y) damping, in the form stored patches
-// were made with (its rounding is part of the sound). Damping 0 passes the
-// delayed sample, 1 holds the last value exactly. The state is a float at
-// every sample, so the output does not depend on where the host's blocks
-// begin and end.
+// were made with. It is worked in double, where the tiny values of a dying
+// echo are normal numbers (in float they would be denormal and many times
+// slower), and kept as a float at every sample, so the output does not
+// depend on where the host's blocks begin and end. Damping 0 passes the
+// delayed sample, 1 holds the last value exactly.
 inline float DampedSample(float delayed, float last, float damping) {
-    return delayed - (delayed - last) * damping;
+    const double x = delayed;
+    return static_cast<float>(x - (x - static_cast<double>(last)) * static_cast<double>(damping));
 }
 
 // What the write slot holds with the feedback path on: the damped sample
