@@ -236,10 +236,14 @@ void Module::WriteFirstSample(const Coefficients& c) {
 }
 
 void Module::CountDownToSleep(int32_t sample_count) {
-    m_sleep_countdown -= sample_count;
+    // A call of no samples counts nothing, and a negative count must not
+    // wind the countdown back up.
+    if (sample_count <= 0) return;
+    // Held at 0 rather than counting on, and never counted down from below
+    // 0: neither a host that keeps calling a settled module nor a block size
+    // below 0 may wrap the count round to positive.
+    if (m_sleep_countdown > 0) m_sleep_countdown -= sample_count;
     if (m_sleep_countdown <= 0) {
-        // Held at 0 rather than counting on: a host that keeps calling a
-        // settled module must not wrap the count round to positive.
         m_sleep_countdown = 0;
         HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
     }

@@ -26,18 +26,20 @@ struct TablePosition {
     double fraction;
 };
 
-// Positions from 2048 up have no next entry to interpolate towards (a cutoff
+// Positions from 2047 up read entry 2047 as it stands: the highest cutoff
+// below Nyquist that the tables hold (22039 Hz at 44.1 kHz; the ceiling of
+// 0.995 x Nyquist in Oct mode). From 2048 up there is no next entry (a cutoff
 // at or above the Nyquist frequency, above 13 V in Oct mode, or an infinite
-// or undefined Pitch/Freq). They read entry 2047 as it stands: the highest
-// cutoff below Nyquist that the tables hold (22039 Hz at 44.1 kHz; the
-// ceiling of 0.995 x Nyquist in Oct mode). Unlike the Nyquist entry itself
-// it keeps the poles of the low- and high-pass sections off the unit circle.
-constexpr double kTableEndPosition = kTableLastEntry;
+// or undefined Pitch/Freq). Between 2047 and 2048 the next entry is the
+// Nyquist one, whose tangent is tan(pi/2), about 1.6e16: a straight line
+// towards it would make W billions of times too large and, like the Nyquist
+// entry itself, put the poles of the low- and high-pass sections on the
+// unit circle.
 constexpr double kHighestSafePosition = kTableLastEntry - 1;
 
 inline TablePosition PositionInTables(double x) {
     // Written so that a NaN fails the test and is replaced too.
-    if (!(x < kTableEndPosition)) x = kHighestSafePosition;
+    if (!(x < kHighestSafePosition)) x = kHighestSafePosition;
     const auto index = static_cast<int32_t>(x);  // truncation: x is never negative
     return {index, x - index};
 }

@@ -2,7 +2,10 @@
 // the results go, what the outputs are reported as, and when the module asks
 // the host to let it sleep.
 #include <cmath>
+#include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "biquad_fixture.h"
 
@@ -147,6 +150,53 @@ TEST_F(BiquadTest, PerSampleModeReadsResonanceOncePerBlockOrEverySampleByType) {
     }
 }
 
+TEST_F(BiquadTest, CallsThatStartInsideABufferReadFromTheirStartOffset) {
+    // Events in the middle of the host's blocks cut them into calls that
+    // start at offsets above 0. What a call holds for its whole length (the
+    // Res/Q of the per-sample low- and high-pass types, everything in once-
+    // per-block mode) comes from the samples at its own start offset.
+    const int32_t block = 64;
+    const std::vector<int64_t> event_clocks = {100, 150, 230};
+    const std::set<int64_t> call_starts = {0, 64, 100, 128, 150, 192, 230};
+    struct Case {
+        int type;
+        int quality;
+        bool res_every_sample;  // in per-sample mode
+    } cases[] = {
+        {reference::kLpfA, kRealtime, false},
+        {reference::kNotch2, kRealtime, false},
+        {reference::kParametric, kRealtime, true},
+        {reference::kHpfC, kEconomy, false},
+        {reference::kParametric, kEconomy, false},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.type = c.type;
+        settings.quality = c.quality;
+        settings.engine_output = kNo;
+        settings.block = block;
+        settings.pitch_signal = PitchRamp;
+        settings.res_signal = ResRamp;
+        settings.gain_signal = GainRamp;
+        host::Instance& instance = Open(settings);
+        // Cascade events change nothing under Manual balancing but cut blocks.
+        for (int64_t clock : event_clocks) instance.setChoiceAt(clock, kCascade, 0);
+        instance.process(4 * block);
+
+        int64_t call_start = 0;
+        for (int64_t clock = 0; clock < 4 * block; ++clock) {
+            if (call_starts.count(clock) != 0) call_start = clock;
+            const bool per_sample = c.quality == kRealtime;
+            const int64_t controls_at = per_sample ? clock : call_start;
+            const int64_t res_at = per_sample && c.res_every_sample ? clock : call_start;
+            const auto expected = reference::ForPitch(c.type, reference::kOct, PitchRamp(controls_at), kRate,
+                                                      ResRamp(res_at), GainRamp(controls_at));
+            EXPECT_EQ(reference::Mismatch(At(instance, clock), expected), "")
+                << reference::TypeName(c.type) << ", quality " << c.quality << ", at " << clock;
+        }
+    }
+}
+
 TEST_F(BiquadTest, EconomyHoldsEachBlocksFirstSampleAndNeverSleepsWhileStreaming) {
     const int32_t block = 64;
     Settings settings;
@@ -227,6 +277,30 @@ TEST_F(BiquadTest, SettledOutputsAskToSleepOnceABlockSizeHasPassedSinceTheLastEv
             const std::vector<float>& samples = instance.output(pin);
             EXPECT_EQ(std::count(samples.begin(), samples.end(), samples.front()),
                       static_cast<std::ptrdiff_t>(samples.size()));
+        }
+    }
+}
+
+TEST_F(BiquadTest, ABlockSizeBelowZeroEndsTheCountdownAtOnce) {
+    // A nonsense block size from the host: the count is over from the first
+    // call and must not wrap round to a long wait. Empty calls count nothing.
+    for (int type : {reference::kLpfB, reference::kOff}) {
+        for (int32_t reload : {-1, std::numeric_limits<int32_t>::min()}) {
+            host::InstanceOptions options;
+            options.block_size = 64;
+            options.send_rate_and_block = false;
+            options.honour_sleep = false;
+            host::Instance& instance = Make(options);
+            instance.setChoice(kType, type);
+            instance.setValue(kPitch, 0.5f);
+            instance.dispatch(DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
+            instance.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, reload);
+            instance.open();
+            instance.process(3 * 64);
+            EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{0, 64, 128}))
+                << reference::TypeName(type) << ", block size " << reload;
+            instance.processCall(0, 0);
+            EXPECT_EQ(instance.callsOf(HOST_SLEEP).size(), 3u) << reference::TypeName(type);
         }
     }
 }

@@ -163,3 +163,30 @@ TEST_F(BiquadTest, WhileInactiveTypeAndModeWaitForActiveOn) {
     const auto expected = reference::ForPitch(reference::kParametric, reference::kHz, 50.0f, 44100.0, 0.0f, 0.5f);
     EXPECT_EQ(reference::Mismatch(At(instance, 2 * kBlock), expected), "");
 }
+
+TEST_F(BiquadTest, AFilterTypeOffTheListKeepsTheRoutineAndDropsTheBalance) {
+    // A value no list entry has chooses nothing: the running filter goes on,
+    // Filter Function is reported again, and the balance factor falls back
+    // to 1.0 as it does at every choice of type.
+    for (int unknown : {18, -1, 32767}) {
+        Settings settings;
+        settings.type = reference::kLpfB;
+        settings.res = 1.0f;
+        settings.balancing = kAuto;
+        settings.cascade = 3;  // "4": 0.7415
+        settings.block = kBlock;
+        host::Instance& instance = Open(settings);
+        instance.process(kBlock);
+        const ProcessEntry before = instance.record()->process_entry;
+        instance.clearCalls();
+        instance.setChoice(kType, unknown);
+        instance.process(kBlock);
+        EXPECT_EQ(ProcessChanges(instance), 0) << unknown;
+        EXPECT_EQ(instance.record()->process_entry, before) << unknown;
+        EXPECT_EQ(FilterFunction(instance), 2) << unknown;
+        EXPECT_EQ(Reports(instance), Concat(kFunctionSettled, CoefficientReports(PIN_ONE_OFF))) << unknown;
+        const auto expected = reference::ForPitch(reference::kLpfB, reference::kOct, settings.pitch, 44100.0, 1.0f,
+                                                  settings.gain, 1.0f);
+        EXPECT_EQ(reference::Mismatch(At(instance, 2 * kBlock - 1), expected), "") << unknown;
+    }
+}

@@ -1,4 +1,4 @@
-// The shared tables: cutoffs beyond their end, and their rebuild when an
+// The shared tables: cutoffs at and beyond their end, and their rebuild when an
 // instance opens at a new sample rate.
 #include <cmath>
 #include <limits>
@@ -20,7 +20,7 @@ bool SameBits(const Coefficients& a, const Coefficients& b) {
 
 }  // namespace
 
-TEST_F(BiquadTest, CutoffsFromTheTableEndUpReadTheLastEntryBelowIt) {
+TEST_F(BiquadTest, CutoffsFromTheLastTableEntryUpReadThatEntry) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -28,6 +28,10 @@ TEST_F(BiquadTest, CutoffsFromTheTableEndUpReadTheLastEntryBelowIt) {
         float pitch;
         const char* what;
     } cases[] = {
+        // Inside the last entry the tangent would be interpolated towards
+        // tan(pi/2) (about 1.6e16) and put the poles on the unit circle.
+        {reference::kKhz, 2.2045f, "22045 Hz, inside the last entry"},
+        {reference::kHz, 2204.9f, "22049 Hz, inside the last entry"},
         {reference::kKhz, 2.21f, "22.1 kHz, just above Nyquist"},
         {reference::kKhz, -3.0f, "30 kHz"},
         {reference::kKhz, 1e30f, "a huge value"},
@@ -54,7 +58,11 @@ TEST_F(BiquadTest, CutoffsFromTheTableEndUpReadTheLastEntryBelowIt) {
             // ceiling of 0.995 x Nyquist in the octave set.
             const reference::TableGeometry tables{c.mode == reference::kOct, rate};
             const auto expected = reference::AtPosition(type, tables, 2047.0, 0.0, settings.res, settings.gain, 1.0f);
-            EXPECT_EQ(reference::Mismatch(At(instance, 0), expected), "") << reference::TypeName(type) << " at " << c.what;
+            const Coefficients actual = At(instance, 0);
+            EXPECT_EQ(reference::Mismatch(actual, expected), "") << reference::TypeName(type) << " at " << c.what;
+            // Both poles stay inside the unit circle.
+            EXPECT_LT(std::fabs(actual.b2), 1.0) << reference::TypeName(type) << " at " << c.what;
+            EXPECT_LT(std::fabs(actual.b1), 1.0 + actual.b2) << reference::TypeName(type) << " at " << c.what;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "panner_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,7 +48,15 @@ double ReferenceVolumeFactor(int mode, float volume) {
     } else if (std::isinf(expected)) {
         if (actual == expected) return ::testing::AssertionSuccess();
     } else {
-        const double tolerance = 1.2e-7 * std::fabs(expected) + 1e-15;
+        // Rounding once to float moves a value by at most half the float
+        // spacing at its size; a second rounding on the way would show as up
+        // to a whole spacing. The slack allows for the reference's own double
+        // rounding steps.
+        // An expected 0 must come out as 0.
+        int exponent = -200;
+        if (expected != 0.0) std::frexp(expected, &exponent);
+        const double float_spacing = std::ldexp(1.0, std::max(exponent - 24, -149));
+        const double tolerance = 0.5 * float_spacing * (1.0 + 1e-6);
         if (std::fabs(static_cast<double>(actual) - expected) <= tolerance) return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "got " << actual << ", expected " << expected;

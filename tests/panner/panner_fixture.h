@@ -31,8 +31,9 @@ Gains ReferencePanGains(int law, float pan);
 // Factor of the volume sample `volume` under "Volume Mode" entry `mode`.
 double ReferenceVolumeFactor(int mode, float volume);
 
-// An output sample is the double result rounded once to float: allow that
-// rounding and nothing more than a few double-precision steps.
+// An output sample is the double result rounded once to float: allow half
+// the float spacing at its size, not the whole spacing that rounding the
+// gains or the scaled input on the way would cost.
 ::testing::AssertionResult SampleMatches(float actual, double expected);
 
 class PannerTest : public ::testing::Test {

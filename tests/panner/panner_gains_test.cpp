@@ -86,13 +86,19 @@ TEST_F(PannerTest, PanLawGainsAtTheirPublishedPoints) {
             panner->open();
             panner->process(120);
 
+            // The published figures hold for the pan as the float it is
+            // (7 V is not exact as one); the outputs are that float's gains
+            // times the input, rounded once.
+            const Gains gains = ReferencePanGains(c.law, Volts(c.pan_volts));
+            EXPECT_NEAR(gains.left, c.left, 1e-7);
+            EXPECT_NEAR(gains.right, c.right, 1e-7);
             const auto& left = panner->output(kLeft);
             const auto& right = panner->output(kRight);
             ASSERT_EQ(left.size(), 120u);
             for (int64_t t = 0; t < 120; ++t) {
                 const double audio = TestAudio(t);
-                ASSERT_TRUE(SampleMatches(left[t], audio * c.left)) << "Left at " << t;
-                ASSERT_TRUE(SampleMatches(right[t], audio * c.right)) << "Right at " << t;
+                ASSERT_TRUE(SampleMatches(left[t], audio * gains.left)) << "Left at " << t;
+                ASSERT_TRUE(SampleMatches(right[t], audio * gains.right)) << "Right at " << t;
             }
             EXPECT_TRUE(panner->bufferViolations().empty()) << panner->bufferViolations().front();
         }
