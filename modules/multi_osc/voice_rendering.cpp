@@ -187,23 +187,23 @@ void Module::ProcessSync(int32_t start_offset, int32_t sample_count) {
 }
 
 // ---- Hold and silence -----------------------------------------------------------------
-// Both write for one block size of samples and then only ask the host to sleep.
+// Both ask the host to sleep once one block size of samples has passed. They
+// go on writing the held value (or zeros) in every call all the same: a host
+// that keeps calling, or cuts its blocks short, must find the output as it
+// was reported, constant, in every sample of its buffers.
 
 template <bool kHold>
 void Module::ProcessHoldOrSilence(int32_t start_offset, int32_t sample_count) {
-    if (m_hold_countdown < 0) {
+    if (m_hold_countdown >= 0) {
+        m_hold_countdown -= sample_count;
+        if (m_hold_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
+    } else {
         HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
-        return;
     }
-    m_hold_countdown -= sample_count;
-    if (m_hold_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
-    float value = 0.0f;
-    if (kHold) {
-        // Within a block the sample before the call; at a block's start the
-        // last sample written, which a previous block shorter than the block
-        // size sent at open would not leave at its end.
-        value = start_offset > 0 ? m_wave_out[start_offset - 1] : m_last_output;
-    }
+    // The last sample written before the hold began: the sample before this
+    // call within a block, and what a block shorter than the one sent at open
+    // left at its end.
+    const float value = kHold ? m_last_output : 0.0f;
     std::fill_n(m_wave_out + start_offset, sample_count, value);
     if (sample_count > 0) m_last_output = value;
 }

@@ -27,9 +27,10 @@ std::vector<int64_t> SleepClocks(const host::Instance& osc) {
 
 }  // namespace
 
-// Whole blocks: zeros in two blocks, a sleep request in every block from the
-// first on, and from the third block nothing is written.
-TEST(HoldAndSilence, SilenceWritesTwoBlocksThenOnlyAsksToSleep) {
+// Whole blocks: a sleep request in every block from the first on, and zeros
+// in every call, also after the countdown ran out (a host that kept calling
+// finds the silence it was told of).
+TEST(HoldAndSilence, SilenceAsksToSleepAfterOneBlockSizeAndKeepsItsOutputSilent) {
     auto osc = RampOscillator(false);
     osc->open();
     osc->process(64);
@@ -37,15 +38,14 @@ TEST(HoldAndSilence, SilenceWritesTwoBlocksThenOnlyAsksToSleep) {
     osc->setChoice(kActive, 0);
     osc->process(128);
     float* buffer = osc->buffer(kWaveOut);
-    for (int k = 0; k < 64; ++k) buffer[k] = 3.0f;  // left alone from now on
+    for (int k = 0; k < 64; ++k) buffer[k] = 3.0f;  // a host that kept calling still finds silence
     osc->process(128);
     EXPECT_EQ(SleepClocks(*osc), (std::vector<int64_t>{64, 128, 192, 256}));
     ASSERT_EQ(osc->statusReports().size(), 1u);
     EXPECT_EQ(osc->statusReports()[0].status, PIN_ONE_OFF);
     EXPECT_EQ(osc->statusReports()[0].from_clock, 64);
     const auto& out = osc->output(kWaveOut);
-    for (size_t k = 64; k < 192; ++k) ASSERT_EQ(out[k], 0.0f) << k;
-    for (size_t k = 192; k < 320; ++k) ASSERT_EQ(out[k], 3.0f) << k;
+    for (size_t k = 64; k < 320; ++k) ASSERT_EQ(out[k], 0.0f) << k;
     EXPECT_TRUE(osc->bufferViolations().empty());
 }
 
