@@ -22,25 +22,25 @@ namespace validation {
 namespace {
 // Plain counters: the validator drives modules from one thread, and the
 // counting functions must not allocate themselves.
-std::atomic<bool> g_counting{false};
+std::atomic<int> g_open_windows{0};
 std::atomic<int64_t> g_allocations{0};
 std::atomic<int64_t> g_releases{0};
 
 inline void CountAllocation() {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_open_windows.load(std::memory_order_relaxed) > 0) g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 inline void CountRelease() {
-    if (g_counting.load(std::memory_order_relaxed)) g_releases.fetch_add(1, std::memory_order_relaxed);
+    if (g_open_windows.load(std::memory_order_relaxed) > 0) g_releases.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
 HeapTrafficWindow::HeapTrafficWindow() {
     m_start.allocations = g_allocations.load();
     m_start.releases = g_releases.load();
-    g_counting.store(true);
+    g_open_windows.fetch_add(1);
 }
 
-HeapTrafficWindow::~HeapTrafficWindow() { g_counting.store(false); }
+HeapTrafficWindow::~HeapTrafficWindow() { g_open_windows.fetch_sub(1); }
 
 HeapTraffic HeapTrafficWindow::traffic() const {
     HeapTraffic now;

@@ -27,7 +27,7 @@ struct HeapTraffic {
 // count them (the memory checks then report that they did not run).
 bool EnableAllocationCounting(const host::ModuleLibrary& library);
 
-// Counts from construction until destruction. Windows do not nest.
+// Counts from construction until destruction; windows may nest.
 class HeapTrafficWindow {
 public:
     HeapTrafficWindow();

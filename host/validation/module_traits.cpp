@@ -12,15 +12,16 @@ std::vector<ModuleTraits> BuildTable() {
     panner.identifier = "TZ_Durove2";
     table.push_back(panner);
 
-    // Coefficient generator: in Economy with "Output to TZ_Filter_Engine?"
-    // at "Yes" the five coefficients go to buffer position 0 only, where the
-    // filter engine reads them. Res/Q is read at the call's start by most
+    // Coefficient generator: while a filter type runs ("Filter Function"
+    // reads 2) in Economy with "Output to TZ_Filter_Engine?" at "Yes", the
+    // five coefficients go to buffer position 0 only, where the filter engine
+    // reads them. Res/Q is read at the call's start by most
     // filter types, and Economy evaluates once per call. Res/Q and Gain hold
     // their formulas between 0 and 10 V.
     ModuleTraits biquad;
     biquad.identifier = "TZ_BiQuad_Filter_Coeff_V2";
     biquad.first_sample_outputs = {6, 7, 8, 9, 10};
-    biquad.first_sample_when = {{4, false, 0}, {13, true, 0}};
+    biquad.first_sample_when = {{11, true, 2}, {4, false, 0}, {13, true, 0}};
     biquad.read_once_per_call = {1};
     biquad.splitting_rules = {{4, PinRule::kFixedChoice, 0.0f, 0}};
     biquad.sane_ranges = {{1, 0.0f, 1.0f}, {2, 0.0f, 1.0f}};

@@ -31,7 +31,8 @@ struct SaneRange {
     float high;
 };
 
-// One condition on a list input's present value.
+// One condition on a list pin's present value: an input's as the host last
+// set it, an output's as the module last wrote it.
 struct ChoiceCondition {
     int32_t pin;
     bool equal;  // true: pin == value; false: pin != value

@@ -17,6 +17,8 @@ void AddDescribeCommand(CLI::App& app, int& exit_code);
 void AddRenderCommand(CLI::App& app, int& exit_code);
 // `modhost response LIB --type NAME ... -o OUT.csv`: a filter section's response.
 void AddResponseCommand(CLI::App& app, int& exit_code);
+// `modhost validate LIB... [--seed N --sequences N --strict]`: the validator.
+void AddValidateCommand(CLI::App& app, int& exit_code);
 
 }  // namespace modhost
 

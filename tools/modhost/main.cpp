@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     modhost::AddDescribeCommand(app, exit_code);
     modhost::AddRenderCommand(app, exit_code);
     modhost::AddResponseCommand(app, exit_code);
+    modhost::AddValidateCommand(app, exit_code);
     CLI11_PARSE(app, argc, argv);
     return exit_code;
 }

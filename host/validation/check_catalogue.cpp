@@ -1,0 +1,81 @@
+#include "check_catalogue.h"
+
+namespace validation {
+
+const std::vector<CheckInfo>& Catalogue() {
+    static const std::vector<CheckInfo> catalogue = {
+        {CheckId::kDescriptor, "descriptor",
+         "getModuleProperties answers index 0 alike every time and nothing else; makeModule refuses other indices and kinds"},
+        {CheckId::kPins, "pins",
+         "pin descriptions answer alike every time, false beyond the last pin and below 0, keep the patch-store rule, "
+         "and give defaults and lists that parse"},
+        {CheckId::kLifecycle, "lifecycle",
+         "create, open and close audio and GUI objects over and over without leaking or failing"},
+        {CheckId::kInstances, "instances",
+         "several instances live at once at different sample rates and block sizes"},
+        {CheckId::kSequences, "sequences", "random event and processing sequences run to their end"},
+        {CheckId::kBuffers, "buffers",
+         "nothing is written outside the processed range of an output or into an input or a guard zone"},
+        {CheckId::kMemory, "memory",
+         "no heap allocation or release inside a processing call, an event or a restart, beyond documented ones"},
+        {CheckId::kOutputSanity, "output-sanity", "every output sample is finite while every input is sane"},
+        {CheckId::kFloatingPoint, "fp-state", "the MXCSR and x87 control word are unchanged after every call"},
+        {CheckId::kStatusReports, "status-reports",
+         "statuses are reported on output pins only, as PIN_ONE_OFF or PIN_STREAMING, at the right sample clock"},
+        {CheckId::kSleep, "sleep", "HOST_SLEEP comes only from processing, while every output was last reported settled"},
+        {CheckId::kSettledOutputs, "settled-outputs", "an output reported PIN_ONE_OFF holds its value"},
+        {CheckId::kProcessEntry, "process-entry",
+         "process_entry changes only together with HOST_PROCESS_CHANGED, and the process query names it"},
+        {CheckId::kHostCalls, "host-calls", "host services are asked with known opcodes and valid pin indices"},
+        {CheckId::kSplitting, "splitting",
+         "the same sequence in whole blocks and in random splits gives the same outputs"},
+        {CheckId::kInterleaving, "interleaving",
+         "two instances processed interleaved give what each gives alone"},
+    };
+    return catalogue;
+}
+
+const CheckInfo& InfoOf(CheckId id) { return Catalogue().at(static_cast<size_t>(id)); }
+
+const std::vector<CheckId>& DriverChecks() {
+    static const std::vector<CheckId> checks = {CheckId::kBuffers,        CheckId::kMemory,
+                                                CheckId::kOutputSanity,   CheckId::kFloatingPoint,
+                                                CheckId::kStatusReports,  CheckId::kSleep,
+                                                CheckId::kSettledOutputs, CheckId::kProcessEntry,
+                                                CheckId::kHostCalls};
+    return checks;
+}
+
+void CheckTally::ran(CheckId check, int64_t runs) {
+    CheckOutcome& outcome = m_outcomes[static_cast<size_t>(check)];
+    outcome.ran = true;
+    outcome.runs += runs;
+}
+
+void CheckTally::failed(CheckId check, const std::string& text) {
+    CheckOutcome& outcome = m_outcomes[static_cast<size_t>(check)];
+    outcome.ran = true;
+    if (outcome.failures++ == 0) outcome.first_failure = text;
+}
+
+void CheckTally::failedWithSeed(CheckId check, const std::string& text, uint64_t seed) {
+    CheckOutcome& outcome = m_outcomes[static_cast<size_t>(check)];
+    const bool first = outcome.failures == 0;
+    failed(check, text);
+    if (first) {
+        outcome.seed = seed;
+        outcome.seeded = true;
+    }
+}
+
+void CheckTally::addSequence(const std::vector<Finding>& findings, uint64_t seed, const std::string& sequence_text) {
+    for (CheckId check : DriverChecks()) ran(check);
+    std::vector<bool> seen(static_cast<size_t>(CheckId::kCount), false);
+    for (const Finding& finding : findings) {
+        if (seen[static_cast<size_t>(finding.check)]) continue;  // one failure per sequence and check
+        seen[static_cast<size_t>(finding.check)] = true;
+        failedWithSeed(finding.check, finding.text + " (" + sequence_text + ")", seed);
+    }
+}
+
+}  // namespace validation

@@ -1,0 +1,77 @@
+// The named checks of the validator, each with a one-sentence description,
+// and what a failed check reports.
+#ifndef HOST_VALIDATION_CHECK_CATALOGUE_H
+#define HOST_VALIDATION_CHECK_CATALOGUE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace validation {
+
+enum class CheckId {
+    kDescriptor,      // getModuleProperties and makeModule
+    kPins,            // the pin descriptions
+    kLifecycle,       // create, open, close, over and over
+    kInstances,       // several instances at once, different rates and block sizes
+    kSequences,       // random sequences run to their end
+    kBuffers,         // guard zones and writes outside the processed range
+    kMemory,          // heap traffic inside processing and events
+    kOutputSanity,    // finite outputs from sane inputs
+    kFloatingPoint,   // the FP control state after every call
+    kStatusReports,   // statuses: output pins only, known values, right clocks
+    kSleep,           // HOST_SLEEP only while every output is settled
+    kSettledOutputs,  // outputs hold while settled
+    kProcessEntry,    // process_entry changes only with HOST_PROCESS_CHANGED
+    kHostCalls,       // host services asked with valid arguments
+    kSplitting,       // whole blocks and random splits agree
+    kInterleaving,    // two instances interleaved agree with each alone
+    kCount
+};
+
+struct CheckInfo {
+    CheckId id;
+    const char* name;
+    const char* description;
+};
+
+const std::vector<CheckInfo>& Catalogue();
+const CheckInfo& InfoOf(CheckId id);
+
+// One counter-example: which check, and what happened where.
+struct Finding {
+    CheckId check;
+    std::string text;
+};
+
+// What the runs found, per check: how often it ran, how often it failed,
+// and the first counter-example with the seed that reproduces it.
+struct CheckOutcome {
+    bool ran = false;
+    int64_t runs = 0;
+    int64_t failures = 0;
+    std::string first_failure;
+    uint64_t seed = 0;
+    bool seeded = false;  // the counter-example came from a seeded sequence
+};
+
+class CheckTally {
+public:
+    CheckTally() : m_outcomes(static_cast<size_t>(CheckId::kCount)) {}
+    void ran(CheckId check, int64_t runs = 1);
+    void failed(CheckId check, const std::string& text);
+    void failedWithSeed(CheckId check, const std::string& text, uint64_t seed);
+    // Every driver check ran once more; each finding is a failure.
+    void addSequence(const std::vector<Finding>& findings, uint64_t seed, const std::string& sequence_text);
+    const CheckOutcome& outcome(CheckId check) const { return m_outcomes[static_cast<size_t>(check)]; }
+
+private:
+    std::vector<CheckOutcome> m_outcomes;
+};
+
+// The checks a CheckedInstance makes on every call.
+const std::vector<CheckId>& DriverChecks();
+
+}  // namespace validation
+
+#endif

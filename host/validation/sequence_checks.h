@@ -1,0 +1,35 @@
+// The checks that run sequences: random sequences with every driver check,
+// whole blocks against random splits, and two instances interleaved against
+// each alone.
+#ifndef HOST_VALIDATION_SEQUENCE_CHECKS_H
+#define HOST_VALIDATION_SEQUENCE_CHECKS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "check_catalogue.h"
+#include "sequence.h"
+#include "sequence_generator.h"
+#include "validation_subject.h"
+
+namespace validation {
+
+struct SequenceCheckSettings {
+    uint64_t seed = 1;  // sequence i uses seed + i
+    int count = 100;
+    bool strict = false;
+};
+
+void RunRandomSequences(const Subject& subject, const SequenceCheckSettings& settings, CheckTally& tally);
+void RunSplitting(const Subject& subject, const SequenceCheckSettings& settings, CheckTally& tally);
+void RunInterleaving(const Subject& subject, const SequenceCheckSettings& settings, CheckTally& tally);
+
+// The sequence a seed gives for one kind of run.
+Sequence SequenceForSeed(const Subject& subject, uint64_t seed, SequenceStyle style, bool strict);
+
+// Plays one sequence with every driver check and returns what it found.
+std::vector<Finding> PlaySequence(const Subject& subject, const Sequence& sequence);
+
+}  // namespace validation
+
+#endif

@@ -1,0 +1,288 @@
+#include "sequence_generator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pin_text.h"
+
+namespace validation {
+
+namespace {
+
+bool Contains(const std::vector<int32_t>& list, int32_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+const PinRule* FindRule(const std::vector<const std::vector<PinRule>*>& rule_sets, int32_t pin) {
+    for (const auto* rules : rule_sets)
+        for (const PinRule& rule : *rules)
+            if (rule.pin == pin) return &rule;
+    return nullptr;
+}
+
+class Generator {
+public:
+    Generator(Entropy& entropy, const std::vector<host::PinInfo>& pins, const ModuleTraits& traits,
+              const GeneratorSettings& settings)
+        : m_entropy(entropy), m_pins(pins), m_traits(traits), m_settings(settings) {
+        if (settings.style == SequenceStyle::kComparable || settings.style == SequenceStyle::kSplittable)
+            m_rules.push_back(&traits.comparable_rules);
+        if (settings.style == SequenceStyle::kSplittable) m_rules.push_back(&traits.splitting_rules);
+        for (const host::PinInfo& pin : pins) {
+            if (pin.isInput()) m_inputs.push_back(pin.index);
+            m_lists.push_back(pin.datatype == DT_CHOICE ? host::ParseChoiceList(pin.value_list)
+                                                        : std::vector<host::ChoiceEntry>{});
+        }
+    }
+
+    Sequence generate() {
+        Sequence sequence;
+        sequence.sample_rate = pickRate();
+        sequence.block_size = pickBlockSize();
+        const int64_t block = sequence.block_size;
+        sequence.length = block * (1 + m_entropy.below(10)) + m_entropy.below(static_cast<uint32_t>(block));
+        if (sequence.length < 256) sequence.length = 256 + m_entropy.below(1024);
+        sequence.start_clock = pickStartClock(sequence.length);
+        const bool splittable = m_settings.style == SequenceStyle::kSplittable;
+        // A sleeping module's outputs are held by the host from the end of the
+        // call that asked; where that call ends depends on the splitting.
+        sequence.honour_sleep = m_entropy.chance(50) && !splittable;
+        sequence.link_connected = !m_entropy.chance(8);
+        m_all_sane = m_settings.style == SequenceStyle::kSane || m_entropy.chance(50);
+
+        sequence.initial.resize(m_pins.size());
+        sequence.initial_status.assign(m_pins.size(), PIN_ONE_OFF);
+        for (int32_t pin : m_inputs) {
+            sequence.initial[pin] = pickData(pin);
+            sequence.initial_status[pin] = pickStatus(pin, sequence.initial[pin]);
+        }
+
+        const int count = static_cast<int>(m_entropy.below(static_cast<uint32_t>(m_settings.max_actions) + 1));
+        for (int i = 0; i < count; ++i) {
+            Action action;
+            action.clock = m_entropy.below(static_cast<uint32_t>(sequence.length));
+            const uint32_t roll = m_entropy.below(100);
+            if (roll < 68 && !m_inputs.empty()) {
+                action.kind = ActionKind::kPinEvent;
+                action.pin = m_inputs[m_entropy.below(static_cast<uint32_t>(m_inputs.size()))];
+                action.data = pickData(action.pin);
+                action.status = pickStatus(action.pin, action.data);
+            } else if (roll < 82) {
+                action.kind = ActionKind::kCut;
+            } else if (roll < 86) {
+                action.kind = ActionKind::kRestart;
+                static const int32_t kIndices[] = {0, 1, 3, -5, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+                action.value = kIndices[m_entropy.below(6)];
+            } else if (roll < 89) {
+                action.kind = ActionKind::kQueryProcess;
+            } else if (roll < 93 && !splittable) {
+                action.kind = ActionKind::kBlockEnd;
+            } else if (m_settings.strict && !splittable) {
+                pickOddAction(action, sequence);
+            } else {
+                action.kind = ActionKind::kCut;
+            }
+            sequence.actions.push_back(action);
+        }
+        std::stable_sort(sequence.actions.begin(), sequence.actions.end(),
+                         [](const Action& a, const Action& b) { return a.clock < b.clock; });
+        return sequence;
+    }
+
+private:
+    float pickRate() {
+        const auto& rates = TypicalSampleRates();
+        if (m_entropy.chance(80)) return rates[m_entropy.below(static_cast<uint32_t>(rates.size()))];
+        return static_cast<float>(8000 + m_entropy.below(384000 - 8000 + 1));
+    }
+    int32_t pickBlockSize() {
+        const auto& sizes = TypicalBlockSizes();
+        if (m_entropy.chance(80)) return sizes[m_entropy.below(static_cast<uint32_t>(sizes.size()))];
+        return static_cast<int32_t>(1 + m_entropy.below(4096));
+    }
+    uint32_t pickStartClock(int64_t length) {
+        // The host's clock is 32 bits and wraps; modules must not care.
+        const uint32_t roll = m_entropy.below(100);
+        const auto back = static_cast<uint32_t>(m_entropy.below(static_cast<uint32_t>(length) + 1));
+        if (roll < 60) return 0;
+        if (roll < 75) return m_entropy.next();
+        if (roll < 90) return 0x80000000u - back;
+        return 0u - back;
+    }
+
+    bool wantSane() { return m_all_sane || m_entropy.chance(70); }
+
+    PinData pickData(int32_t pin) {
+        const host::PinInfo& info = m_pins[pin];
+        const PinRule* rule = FindRule(m_rules, pin);
+        PinData data;
+        if (pin == m_traits.wavetable_pin || info.datatype == DT_ADDRESS) {
+            data.kind = PinData::kAddress;
+            data.wavetable = pin == m_traits.wavetable_pin && m_settings.wavetable_available && m_entropy.chance(85);
+            return data;
+        }
+        if (info.datatype != DT_FSAMPLE) return pickChoice(pin, rule);
+        if (rule != nullptr && rule->kind == PinRule::kFixedValue) {
+            data.constant = rule->value;
+            return data;
+        }
+        const ValueRange range = SaneRangeOf(info, m_traits);
+        const bool held = m_settings.style == SequenceStyle::kSplittable && Contains(m_traits.read_once_per_call, pin);
+        data.sane = wantSane();
+        if (!held && m_entropy.chance(40)) {
+            data.kind = PinData::kStream;
+            data.stream.seed = m_entropy.next();
+            if (data.sane) {
+                static const SignalKind kSane[] = {SignalKind::kNoise, SignalKind::kSine, SignalKind::kSteps};
+                data.stream.kind = kSane[m_entropy.below(3)];
+                data.stream.low = range.low;
+                data.stream.high = range.high;
+            } else {
+                static const SignalKind kWild[] = {SignalKind::kSpecial, SignalKind::kAnyBits, SignalKind::kNoise};
+                data.stream.kind = kWild[m_entropy.below(3)];
+                data.stream.low = -1e30f;
+                data.stream.high = 1e30f;
+            }
+            return data;
+        }
+        data.constant = data.sane ? saneConstant(range) : wildConstant(range);
+        return data;
+    }
+
+    float saneConstant(const ValueRange& range) {
+        if (m_entropy.chance(65)) return range.low + (range.high - range.low) * m_entropy.unit();
+        const float kEdges[] = {range.low, range.high, 0.0f, -0.0f, 1e-40f, -1e-40f, 0.5f * (range.low + range.high)};
+        const float value = kEdges[m_entropy.below(7)];
+        if (value >= range.low && value <= range.high) return value;
+        return range.low;
+    }
+
+    float wildConstant(const ValueRange& range) {
+        const uint32_t roll = m_entropy.below(100);
+        if (roll < 50) return SpecialValue(m_entropy.next());
+        const float span = std::max(range.high - range.low, 1e-3f);
+        if (roll < 75) return range.high + span * (0.001f + 4.0f * m_entropy.unit());
+        return range.low - span * (0.001f + 4.0f * m_entropy.unit());
+    }
+
+    PinData pickChoice(int32_t pin, const PinRule* rule) {
+        PinData data;
+        data.kind = PinData::kChoice;
+        const auto& list = m_lists[pin];
+        if (rule != nullptr && rule->kind == PinRule::kFixedChoice) {
+            data.choice = rule->choice;
+            return data;
+        }
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            data.sane = list.empty() || wantSane();
+            if (data.sane && !list.empty()) {
+                data.choice = list[m_entropy.below(static_cast<uint32_t>(list.size()))].value;
+            } else {
+                const uint32_t roll = m_entropy.below(100);
+                const int32_t low = list.empty() ? 0 : list.front().value;
+                const int32_t high = list.empty() ? 0 : list.back().value;
+                if (roll < 40) data.choice = static_cast<int16_t>(m_entropy.next());
+                else if (roll < 70) data.choice = high + 1 + static_cast<int32_t>(m_entropy.below(3));
+                else if (roll < 90) data.choice = low - 1 - static_cast<int32_t>(m_entropy.below(3));
+                else data.choice = m_entropy.chance(50) ? 32767 : -32768;
+                data.sane = false;
+                for (const host::ChoiceEntry& entry : list) data.sane = data.sane || entry.value == data.choice;
+            }
+            if (rule == nullptr || rule->kind != PinRule::kAvoidChoice || rule->choice != data.choice) break;
+        }
+        if (rule != nullptr && rule->kind == PinRule::kAvoidChoice && rule->choice == data.choice) {
+            data.choice = list.empty() ? 0 : list.front().value;
+            data.sane = true;
+        }
+        return data;
+    }
+
+    int32_t pickStatus(int32_t pin, PinData& data) {
+        (void)pin;
+        if (data.kind == PinData::kStream) return PIN_STREAMING;
+        const uint32_t roll = m_entropy.below(100);
+        if (m_settings.strict && roll < 4) {
+            static const int32_t kOdd[] = {3, -1, 0x7FFFFFFF, 1000};
+            return kOdd[m_entropy.below(4)];
+        }
+        if (roll < 12) return PIN_STOPPED;
+        if (roll < 20) return PIN_STREAMING;  // a stream that happens to stand still
+        return PIN_ONE_OFF;
+    }
+
+    void pickOddAction(Action& action, const Sequence& sequence) {
+        const uint32_t roll = m_entropy.below(100);
+        if (roll < 45) {
+            action.kind = ActionKind::kOddEvent;
+            static const int32_t kTypes[] = {1, 2, 3, 6, 20, 22, -1, 0x7FFFFFFF};
+            action.value = kTypes[m_entropy.below(8)];
+            action.target = static_cast<int32_t>(m_entropy.below(static_cast<uint32_t>(m_pins.size()) + 4));
+            action.status = static_cast<int32_t>(m_entropy.below(4));
+            if (m_entropy.chance(40)) {
+                // A status event on an output pin or beyond the last pin.
+                action.value = EV_PIN_STATUS;
+                action.status = 1 + static_cast<int32_t>(m_entropy.below(2));
+                std::vector<int32_t> outputs;
+                for (const host::PinInfo& pin : m_pins)
+                    if (pin.isOutput()) outputs.push_back(pin.index);
+                if (!outputs.empty() && m_entropy.chance(60))
+                    action.target = outputs[m_entropy.below(static_cast<uint32_t>(outputs.size()))];
+                else
+                    action.target = static_cast<int32_t>(m_pins.size() + m_entropy.below(3));
+            }
+        } else if (roll < 75) {
+            action.kind = ActionKind::kOddDispatch;
+            static const int32_t kOpcodes[] = {4, 5, 9, 11, 12, 14, 15, 100, -1, 0x7FFFFFFF};
+            action.value = kOpcodes[m_entropy.below(10)];
+        } else if (roll < 87) {
+            action.kind = ActionKind::kRateAndBlock;
+            action.number = pickRate();
+            action.value = 1 + static_cast<int32_t>(m_entropy.below(static_cast<uint32_t>(sequence.block_size)));
+        } else {
+            action.kind = ActionKind::kEmptyCall;
+        }
+    }
+
+    Entropy& m_entropy;
+    const std::vector<host::PinInfo>& m_pins;
+    const ModuleTraits& m_traits;
+    GeneratorSettings m_settings;
+    std::vector<const std::vector<PinRule>*> m_rules;
+    std::vector<int32_t> m_inputs;
+    std::vector<std::vector<host::ChoiceEntry>> m_lists;
+    bool m_all_sane = true;
+};
+
+}  // namespace
+
+ValueRange SaneRangeOf(const host::PinInfo& pin, const ModuleTraits& traits) {
+    for (const SaneRange& range : traits.sane_ranges)
+        if (range.pin == pin.index) return {range.low, range.high};
+    if (auto published = host::ParseRange(pin.value_list)) {
+        const auto& volts = *published;
+        const float low = *std::min_element(volts.begin(), volts.end()) / host::kVoltsPerUnit;
+        const float high = *std::max_element(volts.begin(), volts.end()) / host::kVoltsPerUnit;
+        return {low, high};
+    }
+    return {kDefaultSaneLow, kDefaultSaneHigh};
+}
+
+const std::vector<float>& TypicalSampleRates() {
+    static const std::vector<float> rates = {8000.0f,  11025.0f,  16000.0f,  22050.0f,  32000.0f,
+                                             44100.0f, 48000.0f,  88200.0f,  96000.0f,  96001.0f,
+                                             176400.0f, 192000.0f, 192001.0f, 384000.0f};
+    return rates;
+}
+
+const std::vector<int32_t>& TypicalBlockSizes() {
+    static const std::vector<int32_t> sizes = {1,   2,   3,   7,   10,   16,   17,   32,   64,  100,
+                                               128, 256, 441, 512, 1000, 1024, 2027, 2048, 4096};
+    return sizes;
+}
+
+Sequence GenerateSequence(Entropy& entropy, const std::vector<host::PinInfo>& pins, const ModuleTraits& traits,
+                          const GeneratorSettings& settings) {
+    return Generator(entropy, pins, traits, settings).generate();
+}
+
+}  // namespace validation

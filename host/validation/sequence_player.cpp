@@ -1,0 +1,121 @@
+#include "sequence_player.h"
+
+#include <algorithm>
+
+namespace validation {
+
+InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options) {
+    InstanceSetup setup;
+    setup.sample_rate = sequence.sample_rate;
+    setup.block_size = sequence.block_size;
+    setup.start_clock = sequence.start_clock;
+    setup.honour_sleep = sequence.honour_sleep;
+    setup.link_connected = sequence.link_connected;
+    setup.count_allocations = options.count_allocations;
+    setup.wavetable = options.wavetable;
+    return setup;
+}
+
+SequencePlayer::SequencePlayer(const host::ModuleLibrary& library, const std::vector<host::PinInfo>& pins,
+                               const ModuleTraits& traits, const Sequence& sequence, const PlayOptions& options)
+    : m_pins(pins),
+      m_sequence(sequence),
+      m_options(options),
+      m_instance(library, pins, traits, SetupFor(sequence, options)) {
+    buildTimelines();
+}
+
+void SequencePlayer::buildTimelines() {
+    auto track_sanity = [this](int64_t clock, const PinData& data) {
+        if (!data.sane) m_sane_until = std::min(m_sane_until, clock);
+    };
+    for (const host::PinInfo& pin : m_pins) {
+        if (!pin.isInput()) continue;
+        const PinData& initial = m_sequence.initial[pin.index];
+        track_sanity(0, initial);
+        if (!pin.isSamples()) continue;
+        std::vector<Segment> segments{{0, initial}};
+        for (const Action& action : m_sequence.actions) {
+            if (action.kind != ActionKind::kPinEvent || action.pin != pin.index) continue;
+            if (action.status == PIN_STOPPED) {
+                // A bare status: the data holds what it had at this clock.
+                const PinData& before = segments.back().data;
+                PinData held = before;
+                held.kind = PinData::kConstant;
+                held.constant = before.kind == PinData::kStream ? before.stream.valueAt(action.clock) : before.constant;
+                segments.push_back({action.clock, held});
+            } else {
+                segments.push_back({action.clock, action.data});
+            }
+        }
+        m_instance.setTimeline(pin.index, std::move(segments));
+    }
+    for (const Action& action : m_sequence.actions)
+        if (action.kind == ActionKind::kPinEvent && action.status != PIN_STOPPED) track_sanity(action.clock, action.data);
+    m_instance.setSaneUntil(m_sane_until);
+}
+
+void SequencePlayer::open() {
+    if (m_opened || !valid()) return;
+    m_opened = true;
+    for (const host::PinInfo& pin : m_pins)
+        if (pin.isInput() && !pin.isSamples()) m_instance.writeVariable(pin.index, m_sequence.initial[pin.index]);
+    m_instance.open();
+    m_instance.beginBlock(m_sequence.block_size);
+    for (const host::PinInfo& pin : m_pins)
+        if (pin.isInput()) m_instance.deliverPinEvent(pin.index, m_sequence.initial_status[pin.index]);
+}
+
+void SequencePlayer::perform(const Action& action) {
+    switch (action.kind) {
+        case ActionKind::kPinEvent:
+            if (action.status != PIN_STOPPED && !m_pins[action.pin].isSamples())
+                m_instance.writeVariable(action.pin, action.data);
+            m_instance.deliverPinEvent(action.pin, action.status);
+            break;
+        case ActionKind::kRestart: m_instance.restart(action.value); break;
+        case ActionKind::kQueryProcess: m_instance.queryProcess(); break;
+        case ActionKind::kCut: break;
+        case ActionKind::kBlockEnd:
+            if (m_instance.blockPosition() > 0) m_instance.beginBlock(m_sequence.block_size);
+            break;
+        case ActionKind::kOddEvent: m_instance.deliverOddEvent(action.value, action.target, action.status); break;
+        case ActionKind::kOddDispatch: m_instance.oddDispatch(action.value); break;
+        case ActionKind::kRateAndBlock: m_instance.sendRateAndBlock(action.number, action.value); break;
+        case ActionKind::kEmptyCall: m_instance.process(0); break;
+    }
+}
+
+bool SequencePlayer::step() {
+    if (!m_opened) open();
+    if (!valid()) return false;
+    const int64_t length = m_sequence.length;
+    const auto& actions = m_sequence.actions;
+    int64_t clock = m_instance.clock();
+    if (clock >= length) return false;
+    if (m_instance.blockPosition() >= m_instance.blockLength()) m_instance.beginBlock(m_sequence.block_size);
+    // Block ends first, so that the events at this clock find the new block.
+    for (size_t i = m_next_action; i < actions.size() && actions[i].clock == clock; ++i)
+        if (actions[i].kind == ActionKind::kBlockEnd) perform(actions[i]);
+    while (m_next_action < actions.size() && actions[m_next_action].clock <= clock) {
+        const Action& action = actions[m_next_action++];
+        if (action.kind != ActionKind::kBlockEnd) perform(action);
+    }
+    int64_t end = std::min<int64_t>(length, clock + (m_instance.blockLength() - m_instance.blockPosition()));
+    for (size_t i = m_next_action; i < actions.size(); ++i) {
+        if (m_options.skip_cuts && actions[i].kind == ActionKind::kCut) continue;
+        end = std::min(end, actions[i].clock);
+        break;
+    }
+    m_instance.process(static_cast<int32_t>(end - clock));
+    return m_instance.clock() < length;
+}
+
+void SequencePlayer::run() {
+    open();
+    while (step()) {
+    }
+    close();
+}
+
+}  // namespace validation

@@ -1,0 +1,56 @@
+// Plays a Sequence on a CheckedInstance: writes the inputs' first data,
+// opens, sends every input its first status event, then runs the host's
+// blocks, cutting the processing calls at events, restarts and extra cuts.
+// One step is one processing call with the actions before it, so two
+// players can be interleaved step by step.
+#ifndef HOST_VALIDATION_SEQUENCE_PLAYER_H
+#define HOST_VALIDATION_SEQUENCE_PLAYER_H
+
+#include <memory>
+#include <vector>
+
+#include "checked_instance.h"
+#include "sequence.h"
+
+namespace validation {
+
+struct PlayOptions {
+    bool skip_cuts = false;  // calls end only at events and block ends
+    bool count_allocations = false;
+    const void* wavetable = nullptr;
+};
+
+class SequencePlayer {
+public:
+    SequencePlayer(const host::ModuleLibrary& library, const std::vector<host::PinInfo>& pins,
+                   const ModuleTraits& traits, const Sequence& sequence, const PlayOptions& options);
+
+    bool valid() const { return m_instance.valid(); }
+    void open();
+    bool step();  // false once the sequence has run to its end
+    void run();   // open, every step, close
+    void close() { m_instance.close(); }
+
+    CheckedInstance& instance() { return m_instance; }
+    const Sequence& sequence() const { return m_sequence; }
+    // The clock before which every input of the sequence is sane.
+    int64_t saneUntil() const { return m_sane_until; }
+
+private:
+    void buildTimelines();
+    void perform(const Action& action);
+
+    const std::vector<host::PinInfo>& m_pins;
+    const Sequence& m_sequence;
+    PlayOptions m_options;
+    CheckedInstance m_instance;
+    size_t m_next_action = 0;
+    int64_t m_sane_until = INT64_MAX;
+    bool m_opened = false;
+};
+
+InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options);
+
+}  // namespace validation
+
+#endif

@@ -1,0 +1,23 @@
+// The module library under validation, with what every check needs of it.
+#ifndef HOST_VALIDATION_VALIDATION_SUBJECT_H
+#define HOST_VALIDATION_VALIDATION_SUBJECT_H
+
+#include <vector>
+
+#include "instance.h"
+#include "module_library.h"
+#include "module_traits.h"
+
+namespace validation {
+
+struct Subject {
+    const host::ModuleLibrary& library;
+    std::vector<host::PinInfo> pins;  // as the host reads them at load
+    const ModuleTraits& traits;
+    bool counting = false;             // heap traffic can be counted
+    const void* wavetable = nullptr;   // the set a wavetable link carries, or null
+};
+
+}  // namespace validation
+
+#endif

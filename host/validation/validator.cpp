@@ -1,0 +1,130 @@
+#include "validator.h"
+
+#include <algorithm>
+
+#include "allocation_counter.h"
+#include "descriptor_checks.h"
+#include "lifecycle_checks.h"
+#include "module_library.h"
+#include "sequence_checks.h"
+#include "wavetable_provider.h"
+
+namespace validation {
+
+bool LibraryReport::passed() const {
+    if (!error.empty()) return false;
+    return std::all_of(checks.begin(), checks.end(),
+                       [](const CheckReport& check) { return check.skipped || check.outcome.failures == 0; });
+}
+
+LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& options) {
+    LibraryReport report;
+    report.path = path;
+    std::string error;
+    auto library = host::ModuleLibrary::Load(path, &error);
+    if (!library) {
+        report.error = error;
+        return report;
+    }
+    report.identifier = library->identity().identifier;
+    const ModuleTraits& traits = TraitsFor(report.identifier);
+
+    SEModuleRecord* record =
+        static_cast<SEModuleRecord*>(library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 0));
+    if (record == nullptr) {
+        report.error = "makeModule made no module";
+        return report;
+    }
+    Subject subject{*library, host::DescribePins(record), traits};
+    record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f);
+    subject.counting = EnableAllocationCounting(*library);
+    if (traits.wavetable_pin >= 0) subject.wavetable = host::WavetableProvider::Shared().set();
+
+    auto announce = [&](CheckId id) {
+        if (options.progress) options.progress(InfoOf(id).name);
+    };
+    CheckTally tally;
+    SequenceCheckSettings settings;
+    settings.seed = options.seed;
+    settings.strict = options.strict;
+
+    announce(CheckId::kDescriptor);
+    CheckDescriptor(subject, tally);
+    announce(CheckId::kPins);
+    CheckPinDescriptions(subject, tally);
+    announce(CheckId::kLifecycle);
+    CheckLifecycle(subject, std::max(2, options.cycles), options.seed, tally);
+    announce(CheckId::kInstances);
+    CheckSeveralInstances(subject, std::max(1, options.sequences / 100), options.seed, tally);
+    announce(CheckId::kSequences);
+    settings.count = std::max(1, options.sequences);
+    RunRandomSequences(subject, settings, tally);
+    announce(CheckId::kSplitting);
+    settings.count = std::max(1, options.sequences / 10);
+    RunSplitting(subject, settings, tally);
+    announce(CheckId::kInterleaving);
+    settings.count = std::max(1, options.sequences / 20);
+    RunInterleaving(subject, settings, tally);
+
+    for (const CheckInfo& info : Catalogue()) {
+        CheckReport check;
+        check.id = info.id;
+        check.outcome = tally.outcome(info.id);
+        if (info.id == CheckId::kMemory && !subject.counting) {
+            check.skipped = true;
+            check.skip_reason = "heap traffic cannot be counted in this build";
+        }
+        report.checks.push_back(check);
+    }
+    return report;
+}
+
+std::vector<std::string> ShowSequence(const std::string& path, uint64_t seed, bool strict, bool splitting) {
+    std::string error;
+    auto library = host::ModuleLibrary::Load(path, &error);
+    if (!library) return {error};
+    auto* record = static_cast<SEModuleRecord*>(library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 0));
+    if (record == nullptr) return {"makeModule made no module"};
+    const ModuleTraits& traits = TraitsFor(library->identity().identifier);
+    Subject subject{*library, host::DescribePins(record), traits};
+    record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f);
+    if (traits.wavetable_pin >= 0) subject.wavetable = host::WavetableProvider::Shared().set();
+    const Sequence sequence = SequenceForSeed(
+        subject, seed, splitting ? SequenceStyle::kSplittable : SequenceStyle::kAnything, strict && !splitting);
+    std::vector<std::string> lines{sequence.describe()};
+    for (const host::PinInfo& pin : subject.pins)
+        if (pin.isInput())
+            lines.push_back("  open: pin " + std::to_string(pin.index) + " '" + pin.name + "' status " +
+                            std::to_string(sequence.initial_status[pin.index]) + " with " +
+                            sequence.initial[pin.index].describe());
+    for (const Action& action : sequence.actions)
+        lines.push_back("  clock " + std::to_string(action.clock) + ": " + action.describe());
+    return lines;
+}
+
+std::vector<std::string> FormatReport(const LibraryReport& report) {
+    std::vector<std::string> lines;
+    const std::string who = report.identifier.empty() ? report.path : report.identifier;
+    if (!report.error.empty()) {
+        lines.push_back("FAIL  " + who + "  load: " + report.error);
+        return lines;
+    }
+    for (const CheckReport& check : report.checks) {
+        const char* name = InfoOf(check.id).name;
+        const CheckOutcome& outcome = check.outcome;
+        if (check.skipped) {
+            lines.push_back("SKIP  " + who + "  " + name + ": " + check.skip_reason);
+        } else if (outcome.failures > 0) {
+            std::string line = "FAIL  " + who + "  " + name + ": ";
+            if (outcome.seeded) line += "seed " + std::to_string(outcome.seed) + ": ";
+            line += outcome.first_failure;
+            if (outcome.failures > 1) line += " [" + std::to_string(outcome.failures) + " failures]";
+            lines.push_back(line);
+        } else {
+            lines.push_back("PASS  " + who + "  " + name + "  (" + std::to_string(outcome.runs) + " runs)");
+        }
+    }
+    return lines;
+}
+
+}  // namespace validation

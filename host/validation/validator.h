@@ -1,0 +1,49 @@
+// `modhost validate` as a library: every check of the catalogue on one
+// module library, with a seed that makes each run repeatable.
+#ifndef HOST_VALIDATION_VALIDATOR_H
+#define HOST_VALIDATION_VALIDATOR_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check_catalogue.h"
+
+namespace validation {
+
+struct ValidationOptions {
+    uint64_t seed = 1;
+    int sequences = 10000;  // random sequences; splitting and interleaving run a tenth and a twentieth
+    int cycles = 1000;      // create, open and close cycles of each kind
+    bool strict = false;    // also send what a conforming host never sends
+    std::function<void(const std::string&)> progress;  // told the name of each check as it starts
+};
+
+struct CheckReport {
+    CheckId id = CheckId::kDescriptor;
+    CheckOutcome outcome;
+    bool skipped = false;
+    std::string skip_reason;
+};
+
+struct LibraryReport {
+    std::string path;
+    std::string identifier;
+    std::string error;  // why the library could not be validated at all
+    std::vector<CheckReport> checks;
+    bool passed() const;
+};
+
+LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& options);
+
+// The random sequence the seed gives the library (the robustness run's, or
+// with `splitting` the one the splitting check uses), one action a line.
+std::vector<std::string> ShowSequence(const std::string& path, uint64_t seed, bool strict, bool splitting);
+
+// One line per check: "PASS  name  (runs)", "FAIL  name  seed N: first counter-example".
+std::vector<std::string> FormatReport(const LibraryReport& report);
+
+}  // namespace validation
+
+#endif

@@ -1,0 +1,47 @@
+// The four modules under the validator, with a fixed seed: every check must
+// pass. A module this build does not have is not tested.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "validation_fixture.h"
+
+namespace {
+
+using validate_test::Check;
+using validate_test::FailingLines;
+using validate_test::LibraryPath;
+using validate_test::Options;
+
+std::vector<std::string> PresentModules() {
+    std::vector<std::string> modules;
+    std::stringstream list(SE_VALIDATE_MODULES);
+    for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty()) modules.push_back(name);
+    return modules;
+}
+
+class ModuleValidation : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ModuleValidation, PassesEveryCheck) {
+    const validation::LibraryReport report = validation::ValidateLibrary(LibraryPath(GetParam()), Options(160, 60));
+    ASSERT_TRUE(report.error.empty()) << report.error;
+    EXPECT_TRUE(report.passed()) << FailingLines(report);
+    for (const validation::CheckReport& check : report.checks) {
+        if (check.skipped) continue;
+        EXPECT_GT(check.outcome.runs, 0) << validation::InfoOf(check.id).name << " never ran";
+    }
+}
+
+TEST_P(ModuleValidation, PassesEveryCheckAsAStrictHost) {
+    const validation::LibraryReport report =
+        validation::ValidateLibrary(LibraryPath(GetParam()), Options(80, 10, true));
+    ASSERT_TRUE(report.error.empty()) << report.error;
+    EXPECT_TRUE(report.passed()) << FailingLines(report);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ModuleValidation);
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleValidation, ::testing::ValuesIn(PresentModules()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace

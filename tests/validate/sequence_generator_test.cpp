@@ -1,0 +1,106 @@
+// The sequence generator keeps to the rules a comparison needs, and a seed
+// or a fuzzer's bytes always give the same sequence.
+#include <gtest/gtest.h>
+
+#include "sequence_generator.h"
+
+namespace {
+
+using validation::ActionKind;
+using validation::PinData;
+using validation::Sequence;
+
+std::vector<host::PinInfo> Pins() {
+    std::vector<host::PinInfo> pins(5);
+    const char* names[] = {"In", "Level", "Time", "Mode", "Out"};
+    for (int i = 0; i < 5; ++i) {
+        pins[i].index = i;
+        pins[i].name = names[i];
+        pins[i].direction = i == 4 ? DR_OUT : DR_IN;
+        pins[i].datatype = i == 3 ? DT_CHOICE : DT_FSAMPLE;
+    }
+    pins[1].value_list = "5,-5,5,-5";
+    pins[3].value_list = "A,B,C=7";
+    return pins;
+}
+
+validation::ModuleTraits Traits() {
+    validation::ModuleTraits traits;
+    traits.comparable_rules = {{0, validation::PinRule::kFixedValue, 0.25f, 0},
+                               {3, validation::PinRule::kAvoidChoice, 0.0f, 7}};
+    traits.read_once_per_call = {2};
+    return traits;
+}
+
+std::vector<PinData> DataOf(const Sequence& sequence, int pin) {
+    std::vector<PinData> data{sequence.initial[pin]};
+    for (const validation::Action& action : sequence.actions)
+        if (action.kind == ActionKind::kPinEvent && action.pin == pin && action.status != PIN_STOPPED)
+            data.push_back(action.data);
+    return data;
+}
+
+TEST(SequenceGenerator, SplittableSequencesKeepTheRules) {
+    const auto pins = Pins();
+    const auto traits = Traits();
+    validation::GeneratorSettings settings;
+    settings.style = validation::SequenceStyle::kSplittable;
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+        validation::RandomEntropy entropy(seed);
+        const Sequence sequence = validation::GenerateSequence(entropy, pins, traits, settings);
+        for (const PinData& data : DataOf(sequence, 0)) {
+            EXPECT_EQ(data.kind, PinData::kConstant);
+            EXPECT_EQ(data.constant, 0.25f);
+        }
+        for (const PinData& data : DataOf(sequence, 2)) EXPECT_EQ(data.kind, PinData::kConstant) << "read once per call";
+        for (const PinData& data : DataOf(sequence, 3)) EXPECT_NE(data.choice, 7);
+        for (const validation::Action& action : sequence.actions) {
+            EXPECT_NE(action.kind, ActionKind::kBlockEnd);
+            EXPECT_NE(action.pin, 4) << "an output pin got an event";
+        }
+    }
+}
+
+TEST(SequenceGenerator, SaneSequencesStayInsideRangesAndLists) {
+    const auto pins = Pins();
+    validation::GeneratorSettings settings;
+    settings.style = validation::SequenceStyle::kSane;
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+        validation::RandomEntropy entropy(seed);
+        const Sequence sequence = validation::GenerateSequence(entropy, pins, validation::ModuleTraits{}, settings);
+        for (const PinData& data : DataOf(sequence, 1)) {
+            EXPECT_TRUE(data.sane);
+            if (data.kind == PinData::kConstant) {
+                EXPECT_GE(data.constant, -0.5f);
+                EXPECT_LE(data.constant, 0.5f);
+            } else {
+                for (int64_t clock = 0; clock < 64; ++clock) {
+                    EXPECT_GE(data.stream.valueAt(clock), -0.5f);
+                    EXPECT_LE(data.stream.valueAt(clock), 0.5f);
+                }
+            }
+        }
+        for (const PinData& data : DataOf(sequence, 3))
+            EXPECT_TRUE(data.choice == 0 || data.choice == 1 || data.choice == 7) << data.choice;
+        EXPECT_GE(sequence.sample_rate, 8000.0f);
+        EXPECT_LE(sequence.sample_rate, 384000.0f);
+        EXPECT_GE(sequence.block_size, 1);
+        EXPECT_LE(sequence.block_size, 4096);
+    }
+}
+
+TEST(SequenceGenerator, TheSameBytesGiveTheSameSequence) {
+    const auto pins = Pins();
+    const uint8_t bytes[] = {1, 2, 3, 4, 200, 100, 50, 25, 12, 6, 3, 1, 99, 98, 97, 96, 7, 7, 7, 7};
+    validation::GeneratorSettings settings;
+    settings.strict = true;
+    validation::ByteEntropy first(bytes, sizeof bytes);
+    validation::ByteEntropy second(bytes, sizeof bytes);
+    const Sequence a = validation::GenerateSequence(first, pins, validation::ModuleTraits{}, settings);
+    const Sequence b = validation::GenerateSequence(second, pins, validation::ModuleTraits{}, settings);
+    EXPECT_EQ(a.describe(), b.describe());
+    ASSERT_EQ(a.actions.size(), b.actions.size());
+    for (size_t i = 0; i < a.actions.size(); ++i) EXPECT_EQ(a.actions[i].describe(), b.actions[i].describe());
+}
+
+}  // namespace
