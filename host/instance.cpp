@@ -40,7 +40,7 @@ std::vector<PinInfo> DescribePins(SEModuleRecord* record) {
 }
 
 Instance::Instance(const ModuleLibrary& library, InstanceOptions options)
-    : m_library(library), m_options(options), m_buffer_length(std::max<int32_t>(1, options.block_size)) {
+    : m_options(options), m_buffer_length(std::max<int32_t>(1, options.block_size)) {
     void* record = library.makeModule()(0, MODULE_KIND_AUDIO, &Callback, reinterpret_cast<intptr_t>(this));
     m_record = static_cast<SEModuleRecord*>(record);
     if (m_record == nullptr) return;

@@ -178,7 +178,6 @@ private:
     void checkBuffers(int32_t start, int32_t count);
     float* bufferBase(int pin) const;
 
-    const ModuleLibrary& m_library;
     InstanceOptions m_options;
     SEModuleRecord* m_record = nullptr;
     std::vector<PinInfo> m_pins;
