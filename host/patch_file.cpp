@@ -37,13 +37,13 @@ public:
 
         if (!root.contains("modules") || !root["modules"].is_object() || root["modules"].empty())
             Fail("the patch names no modules");
-        for (const auto& [name, spec] : root["modules"].items()) AddModule(name, spec);
+        for (const auto& [name, settings] : root["modules"].items()) AddModule(name, settings);
         if (root.contains("connections"))
             for (const Json& pair : root["connections"]) Connect(pair);
         PatchGraph& graph = *m_patch.graph;
         for (size_t id = 0; id < graph.size(); ++id) LinkPins(static_cast<int>(id));
-        for (const auto& [name, spec] : root["modules"].items())
-            if (spec.contains("pins")) SetPins(name, spec["pins"]);
+        for (const auto& [name, settings] : root["modules"].items())
+            if (settings.contains("pins")) SetPins(name, settings["pins"]);
         graph.open();
         if (root.contains("automation"))
             for (const Json& change : root["automation"]) Automate(change);
@@ -80,12 +80,12 @@ private:
         return *raw;
     }
 
-    void AddModule(const std::string& name, const Json& spec) {
-        if (!spec.is_object() || !spec.contains("library") || !spec["library"].is_string())
+    void AddModule(const std::string& name, const Json& settings) {
+        if (!settings.is_object() || !settings.contains("library") || !settings["library"].is_string())
             Fail("instance '" + name + "' names no library");
-        const ModuleLibrary& library = Library(name, spec["library"].get<std::string>());
+        const ModuleLibrary& library = Library(name, settings["library"].get<std::string>());
         if (m_patch.graph->addNode(name, library) < 0)
-            Fail("instance '" + name + "': library '" + spec["library"].get<std::string>() + "' made no module");
+            Fail("instance '" + name + "': library '" + settings["library"].get<std::string>() + "' made no module");
     }
 
     std::pair<int, int> Resolve(const std::string& reference) const {
@@ -135,10 +135,10 @@ private:
 
     // {"ramp": [from_volts, to_volts]} over the patch's length, or
     // {"sine": {"hz": f, "volts": amplitude, "offset": volts}}.
-    Signal ParseSignal(const std::string& where, const Json& spec) const {
+    Signal ParseSignal(const std::string& where, const Json& settings) const {
         const double rate = m_patch.sample_rate;
-        if (spec.contains("ramp")) {
-            const Json& ramp = spec["ramp"];
+        if (settings.contains("ramp")) {
+            const Json& ramp = settings["ramp"];
             if (!ramp.is_array() || ramp.size() != 2) Fail(where + ": a ramp is [from_volts, to_volts]");
             const double from = ramp[0].get<double>() / kVoltsPerUnit, to = ramp[1].get<double>() / kVoltsPerUnit;
             const double length = static_cast<double>(std::max<int64_t>(m_patch.length_samples, 1));
@@ -146,8 +146,8 @@ private:
                 return static_cast<float>(from + (to - from) * std::min(1.0, static_cast<double>(clock) / length));
             };
         }
-        if (spec.contains("sine")) {
-            const Json& sine = spec["sine"];
+        if (settings.contains("sine")) {
+            const Json& sine = settings["sine"];
             const double hz = sine.value("hz", 1.0), amplitude = sine.value("volts", 5.0) / kVoltsPerUnit;
             const double offset = sine.value("offset", 0.0) / kVoltsPerUnit;
             return [hz, amplitude, offset, rate](int64_t clock) {
