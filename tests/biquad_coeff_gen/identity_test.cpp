@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "biquad_fixture.h"
+#include "pin_table_check.h"
 
 namespace {
 
@@ -67,48 +68,27 @@ TEST_F(BiquadTest, AboutTextLineByLine) {
 }
 
 TEST_F(BiquadTest, SixteenPinsInTheirFixedOrder) {
-    struct Expected {
-        const char* name;
-        int direction;
-        int datatype;
-        const char* default_value;
-        const char* value_list;
-    };
-    const Expected expected[] = {
-        {"Pitch/Freq", DR_IN, DT_FSAMPLE, "", ""},
-        {"Res/Q 0:10", DR_IN, DT_FSAMPLE, "", ""},
-        {"Gain 0:10", DR_IN, DT_FSAMPLE, "", ""},
+    // Sample pins publish no default or range, and no pin sets a flag.
+    testing_support::ExpectPinTable(Make({}), {
+        {"Pitch/Freq", DR_IN, DT_FSAMPLE, "", "", 0},
+        {"Res/Q 0:10", DR_IN, DT_FSAMPLE, "", "", 0},
+        {"Gain 0:10", DR_IN, DT_FSAMPLE, "", "", 0},
         {"Filter Type", DR_IN, DT_CHOICE, "0",
          "Off,Bypass,LPF A,LPF B,LPF C,LPF D,LPF E,HPF A,HPF B,HPF C,HPF D,HPF E,BPF,BPF Peak,Notch,Notch 2,"
-         "Parametric,Allpass"},
-        {"Quality", DR_IN, DT_CHOICE, "0", "Realtime,Economy"},
-        {"Active", DR_IN, DT_CHOICE, "1", "OFF,ON"},
-        {"(*) a0", DR_OUT, DT_FSAMPLE, "", ""},
-        {"a1", DR_OUT, DT_FSAMPLE, "", ""},
-        {"a2", DR_OUT, DT_FSAMPLE, "", ""},
-        {"b1", DR_OUT, DT_FSAMPLE, "", ""},
-        {"b2", DR_OUT, DT_FSAMPLE, "", ""},
-        {"Filter Function", DR_OUT, DT_CHOICE, "0", "Off,Bypass,IIR(all),IIR(a0:a1:b1)"},
-        {"Pitch/Freq Mode", DR_IN, DT_CHOICE, "0", "Oct,Khz,Hz"},
-        {"Output to TZ_Filter_Engine?", DR_SETTING, DT_CHOICE, "0", "Yes,No"},
-        {"Cascade", DR_IN, DT_CHOICE, "0", "1,2,3,4,5,6,7,8"},
-        {"Res Balancing", DR_IN, DT_CHOICE, "0", "Manual,Auto"},
-    };
-    host::Instance& instance = Make({});
-    ASSERT_EQ(instance.pins().size(), 16u);
-    std::set<void*> variables;
-    for (int i = 0; i < 16; ++i) {
-        const host::PinInfo& pin = instance.pin(i);
-        EXPECT_EQ(pin.name, expected[i].name) << i;
-        EXPECT_EQ(pin.direction, expected[i].direction) << i;
-        EXPECT_EQ(pin.datatype, expected[i].datatype) << i;
-        EXPECT_EQ(pin.default_value, expected[i].default_value) << i;
-        EXPECT_EQ(pin.value_list, expected[i].value_list) << i;
-        EXPECT_EQ(pin.flags, 0) << i;
-        EXPECT_NE(pin.variable_address, nullptr) << i;
-        variables.insert(pin.variable_address);
-    }
-    EXPECT_EQ(variables.size(), 16u) << "every pin has a member of its own";
+         "Parametric,Allpass", 0},
+        {"Quality", DR_IN, DT_CHOICE, "0", "Realtime,Economy", 0},
+        {"Active", DR_IN, DT_CHOICE, "1", "OFF,ON", 0},
+        {"(*) a0", DR_OUT, DT_FSAMPLE, "", "", 0},
+        {"a1", DR_OUT, DT_FSAMPLE, "", "", 0},
+        {"a2", DR_OUT, DT_FSAMPLE, "", "", 0},
+        {"b1", DR_OUT, DT_FSAMPLE, "", "", 0},
+        {"b2", DR_OUT, DT_FSAMPLE, "", "", 0},
+        {"Filter Function", DR_OUT, DT_CHOICE, "0", "Off,Bypass,IIR(all),IIR(a0:a1:b1)", 0},
+        {"Pitch/Freq Mode", DR_IN, DT_CHOICE, "0", "Oct,Khz,Hz", 0},
+        {"Output to TZ_Filter_Engine?", DR_SETTING, DT_CHOICE, "0", "Yes,No", 0},
+        {"Cascade", DR_IN, DT_CHOICE, "0", "1,2,3,4,5,6,7,8", 0},
+        {"Res Balancing", DR_IN, DT_CHOICE, "0", "Manual,Auto", 0},
+    });
 }
 
 TEST_F(BiquadTest, DescribePinWritesOnlyItsFieldsAndRejectsOtherIndices) {

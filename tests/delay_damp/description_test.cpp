@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "delay_fixture.h"
+#include "pin_table_check.h"
 #include "pin_text.h"
 
 namespace delay_test {
@@ -56,15 +57,8 @@ TEST_F(DelayDescription, DescriptorNamesTheModuleAndItsFeatures) {
 }
 
 TEST_F(DelayDescription, TwelvePinsInTheirFixedOrder) {
-    struct Expected {
-        const char* name;
-        int32_t direction;
-        int32_t datatype;
-        const char* default_value;
-        const char* value_list;
-        int32_t flags;
-    };
-    const Expected expected[] = {
+    host::Instance delay(*m_library);
+    testing_support::ExpectPinTable(delay, {
         {"Audio_In", DR_IN, DT_FSAMPLE, "0", "", IO_SIGNAL_INPUT},
         {"Delay_Time", DR_IN, DT_FSAMPLE, "1.000", "", 0},
         {"Fbk +/-10", DR_IN, DT_FSAMPLE, "0.000", "10,-10,10,-10", 0},
@@ -80,23 +74,7 @@ TEST_F(DelayDescription, TwelvePinsInTheirFixedOrder) {
         {"Sleep Mode", DR_IN, DT_CHOICE, "0", "OFF,ON", 0},
         {"Midi_to_CV:Mono Mode(Poly Reset)", DR_IN, DT_CHOICE, "0", "On=1,Off=0", 0},
         {"Midi_to_CV:Gate(Poly Reset)", DR_IN, DT_FSAMPLE, "0", "", 0},
-    };
-    host::Instance delay(*m_library);
-    ASSERT_EQ(delay.pins().size(), std::size(expected));
-    std::vector<const void*> variables;
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const host::PinInfo& pin = delay.pin(static_cast<int>(i));
-        EXPECT_EQ(pin.name, expected[i].name) << i;
-        EXPECT_EQ(pin.direction, expected[i].direction) << i;
-        EXPECT_EQ(pin.datatype, expected[i].datatype) << i;
-        EXPECT_EQ(pin.default_value, expected[i].default_value) << i;
-        EXPECT_EQ(pin.value_list, expected[i].value_list) << i;
-        EXPECT_EQ(pin.flags, expected[i].flags) << i;
-        EXPECT_NE(pin.variable_address, nullptr) << i;
-        variables.push_back(pin.variable_address);
-    }
-    std::sort(variables.begin(), variables.end());
-    EXPECT_EQ(std::unique(variables.begin(), variables.end()), variables.end()) << "each pin has its own member";
+    });
 
     // The Max Delay list numbers its entries 0 to 11 from "10.920=0".
     const auto entries = host::ParseChoiceList(delay.pin(kMaxDelay).value_list);

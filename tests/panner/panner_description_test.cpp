@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panner_fixture.h"
+#include "pin_table_check.h"
 
 using namespace panner_test;
 
@@ -48,15 +49,8 @@ TEST_F(PannerTest, DescriptorTexts) {
 }
 
 TEST_F(PannerTest, SevenPinsInTheirFixedOrder) {
-    struct Expected {
-        const char* name;
-        int32_t direction;
-        int32_t datatype;
-        const char* default_value;
-        const char* value_list;
-        int32_t flags;
-    };
-    const Expected expected[] = {
+    auto panner = Make(64);
+    testing_support::ExpectPinTable(*panner, {
         {"Audio_In", DR_IN, DT_FSAMPLE, "0", "", IO_SIGNAL_INPUT},
         {"Volume", DR_IN, DT_FSAMPLE, "10.00", "", 0},
         {"Pan +/-5", DR_IN, DT_FSAMPLE, "0.00", "5,-5,5,-5", 0},
@@ -64,21 +58,7 @@ TEST_F(PannerTest, SevenPinsInTheirFixedOrder) {
         {"Right", DR_OUT, DT_FSAMPLE, "", "", 0},
         {"Pan_Mode", DR_IN, DT_CHOICE, "0", "Balanced,Analogue,Peak1,Peak2,Peak3,Edge", 0},
         {"Volume Mode", DR_IN, DT_CHOICE, "0", "Linear,Analogue", 0},
-    };
-    auto panner = Make(64);
-    const std::vector<host::PinInfo>& pins = panner->pins();
-    ASSERT_EQ(pins.size(), std::size(expected));
-    for (size_t i = 0; i < pins.size(); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(pins[i].name, expected[i].name);
-        EXPECT_EQ(pins[i].direction, expected[i].direction);
-        EXPECT_EQ(pins[i].datatype, expected[i].datatype);
-        EXPECT_EQ(pins[i].default_value, expected[i].default_value);
-        EXPECT_EQ(pins[i].value_list, expected[i].value_list);
-        EXPECT_EQ(pins[i].flags, expected[i].flags);
-        ASSERT_NE(pins[i].variable_address, nullptr);
-        for (size_t j = 0; j < i; ++j) EXPECT_NE(pins[i].variable_address, pins[j].variable_address);
-    }
+    });
 
     // Indices beyond the table, negative ones included, describe nothing
     // and leave the caller's record as it was.
