@@ -15,42 +15,26 @@ namespace bench {
 namespace {
 
 // The kernels take their streams as restrict parameters: no stream overlaps
-// another, which lets the compiler vectorise them.
+// another, which lets the compiler vectorise them. `Sample` is float, or
+// double for a routine that may not round its intermediate products (each
+// output is then rounded to float once).
+template <class Sample>
 inline void ScaleAndSplit(const float* __restrict audio, const float* __restrict volume, const float* __restrict pan,
                           float* __restrict left, float* __restrict right, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        const float scaled = audio[i] * volume[i];
-        left[i] = scaled * pan[i];
-        right[i] = scaled - left[i];
-    }
-}
-
-// The same streams with the arithmetic in double and each output rounded to
-// float once, as a routine must that may not round its intermediate products.
-inline void ScaleAndSplitDouble(const float* __restrict audio, const float* __restrict volume,
-                                const float* __restrict pan, float* __restrict left, float* __restrict right,
-                                int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const double scaled = static_cast<double>(audio[i]) * volume[i];
-        const double to_left = scaled * pan[i];
+        const Sample scaled = static_cast<Sample>(audio[i]) * volume[i];
+        const Sample to_left = scaled * pan[i];
         left[i] = static_cast<float>(to_left);
         right[i] = static_cast<float>(scaled - to_left);
     }
 }
 
-inline void TwoGainsDouble(const float* __restrict audio, double left_gain, double right_gain, float* __restrict left,
-                           float* __restrict right, int32_t count) {
+template <class Sample>
+inline void TwoGains(const float* __restrict audio, Sample left_gain, Sample right_gain, float* __restrict left,
+                     float* __restrict right, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         left[i] = static_cast<float>(audio[i] * left_gain);
         right[i] = static_cast<float>(audio[i] * right_gain);
-    }
-}
-
-inline void TwoGains(const float* __restrict audio, float left_gain, float right_gain, float* __restrict left,
-                     float* __restrict right, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        left[i] = audio[i] * left_gain;
-        right[i] = audio[i] * right_gain;
     }
 }
 
@@ -87,73 +71,44 @@ inline void Ramp(float* __restrict out, float first, float step, int32_t count) 
 }
 
 // Panner, streaming pan and volume: audio, volume and pan in; left and right out.
-class ThreeInTwoOut : public PlainRoutine<ThreeInTwoOut> {
+template <class Sample>
+class ThreeInTwoOut : public PlainRoutine<ThreeInTwoOut<Sample>> {
 public:
-    explicit ThreeInTwoOut(int32_t block) : PlainRoutine(block) {
-        stream(&m_audio, AudioNoise());
-        stream(&m_volume, VolumeSweep());
-        stream(&m_pan, PanSweep());
+    explicit ThreeInTwoOut(int32_t block) : PlainRoutine<ThreeInTwoOut<Sample>>(block) {
+        this->stream(&m_audio, AudioNoise());
+        this->stream(&m_volume, VolumeSweep());
+        this->stream(&m_pan, PanSweep());
     }
     void Process(int32_t start, int32_t count) {
-        ScaleAndSplit(m_audio + start, m_volume + start, m_pan + start, m_left + start, m_right + start, count);
+        ScaleAndSplit<Sample>(m_audio + start, m_volume + start, m_pan + start, m_left + start, m_right + start,
+                              count);
     }
 
 private:
     float* m_audio = nullptr;
     float* m_volume = nullptr;
     float* m_pan = nullptr;
-    float* m_left = output();
-    float* m_right = output();
-};
-
-class ThreeInTwoOutDouble : public PlainRoutine<ThreeInTwoOutDouble> {
-public:
-    explicit ThreeInTwoOutDouble(int32_t block) : PlainRoutine(block) {
-        stream(&m_audio, AudioNoise());
-        stream(&m_volume, VolumeSweep());
-        stream(&m_pan, PanSweep());
-    }
-    void Process(int32_t start, int32_t count) {
-        ScaleAndSplitDouble(m_audio + start, m_volume + start, m_pan + start, m_left + start, m_right + start, count);
-    }
-
-private:
-    float* m_audio = nullptr;
-    float* m_volume = nullptr;
-    float* m_pan = nullptr;
-    float* m_left = output();
-    float* m_right = output();
+    float* m_left = this->output();
+    float* m_right = this->output();
 };
 
 // Panner, static controls: audio in, two fixed gains, left and right out.
-class OneInTwoOut : public PlainRoutine<OneInTwoOut> {
+template <class Sample>
+class OneInTwoOut : public PlainRoutine<OneInTwoOut<Sample>> {
 public:
-    explicit OneInTwoOut(int32_t block) : PlainRoutine(block) { stream(&m_audio, AudioNoise()); }
+    explicit OneInTwoOut(int32_t block) : PlainRoutine<OneInTwoOut<Sample>>(block) {
+        this->stream(&m_audio, AudioNoise());
+    }
     void Process(int32_t start, int32_t count) {
-        TwoGains(m_audio + start, m_left_gain, m_right_gain, m_left + start, m_right + start, count);
+        TwoGains<Sample>(m_audio + start, m_left_gain, m_right_gain, m_left + start, m_right + start, count);
     }
 
 private:
     float* m_audio = nullptr;
-    float* m_left = output();
-    float* m_right = output();
-    float m_left_gain = 0.25f;
-    float m_right_gain = 0.75f;
-};
-
-class OneInTwoOutDouble : public PlainRoutine<OneInTwoOutDouble> {
-public:
-    explicit OneInTwoOutDouble(int32_t block) : PlainRoutine(block) { stream(&m_audio, AudioNoise()); }
-    void Process(int32_t start, int32_t count) {
-        TwoGainsDouble(m_audio + start, m_left_gain, m_right_gain, m_left + start, m_right + start, count);
-    }
-
-private:
-    float* m_audio = nullptr;
-    float* m_left = output();
-    float* m_right = output();
-    double m_left_gain = 0.25;
-    double m_right_gain = 0.75;
+    float* m_left = this->output();
+    float* m_right = this->output();
+    Sample m_left_gain = static_cast<Sample>(0.25);
+    Sample m_right_gain = static_cast<Sample>(0.75);
 };
 
 // Coefficient generator, per sample: the cutoff in, five coefficients out.
@@ -234,10 +189,10 @@ void AddLimit(const std::string& name, const std::string& compared_with = "") {
 }  // namespace
 
 void AddLimits() {
-    AddLimit<ThreeInTwoOut>(limit::kThreeInTwoOut);
-    AddLimit<OneInTwoOut>(limit::kOneInTwoOut);
-    AddLimit<ThreeInTwoOutDouble>(limit::kThreeInTwoOutDouble, limit::kThreeInTwoOut);
-    AddLimit<OneInTwoOutDouble>(limit::kOneInTwoOutDouble, limit::kOneInTwoOut);
+    AddLimit<ThreeInTwoOut<float>>(limit::kThreeInTwoOut);
+    AddLimit<OneInTwoOut<float>>(limit::kOneInTwoOut);
+    AddLimit<ThreeInTwoOut<double>>(limit::kThreeInTwoOutDouble, limit::kThreeInTwoOut);
+    AddLimit<OneInTwoOut<double>>(limit::kOneInTwoOutDouble, limit::kOneInTwoOut);
     AddLimit<OneInFiveOut>(limit::kOneInFiveOut);
     AddLimit<FillFive>(limit::kFillFive);
     AddLimit<DelayLine>(limit::kDelayLine);
