@@ -63,6 +63,7 @@ inline const std::string kOneOut = "limit/1out";
 // Floors: a limit plus the arithmetic a module's step cannot do without.
 inline const std::string kOneOutDoublePosition = "floor/1out-double-position";
 inline const std::string kDelayLineOnePole = "floor/delay-line-one-pole";
+inline const std::string kDelayLineOnePoleFloatState = "floor/delay-line-one-pole-float-state";
 inline const std::string kOneInFiveOutDivision = "floor/1in-5out-one-division";
 }  // namespace limit
 

@@ -4,7 +4,9 @@
 //
 // - an oscillator's table position advances by one double addition per
 //   sample, and each position depends on the one before;
-// - the delay's damping low-pass feeds each output back into the next;
+// - the delay's damping low-pass feeds each output back into the next, and
+//   the module keeps that output as a float at every sample, which puts two
+//   conversions into the chain as well;
 // - the coefficient formulas divide once per sample to normalise.
 //
 // Compiled like the limits (the module libraries' -O3), vectorised where
@@ -28,17 +30,19 @@ inline double RunPosition(float* __restrict out, double position, double advance
 
 // The delay limit with the damping low-pass y = x - (x - y) damping in
 // double in the feedback path: a subtraction, a multiply and a subtraction
-// wait for the previous y.
+// wait for the previous y. With a float State, y is rounded to float and
+// widened again on its way to the next sample.
+template <class State>
 inline uint32_t DelayLineOnePole(const float* __restrict in, float* __restrict out, float* __restrict line,
                                  uint32_t mask, uint32_t delay, uint32_t write, double damping, double feedback,
-                                 double* state, int32_t count) {
-    double filtered = *state;
+                                 State* state, int32_t count) {
+    State filtered = *state;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t slot = write & mask;
         line[slot] = in[i];
         const double delayed = line[(write + delay) & mask];
         out[i] = static_cast<float>(delayed);
-        filtered = delayed - (delayed - filtered) * damping;
+        filtered = static_cast<State>(delayed - (delayed - filtered) * damping);
         line[slot] = static_cast<float>(filtered * feedback + in[i]);
         --write;
     }
@@ -74,10 +78,12 @@ private:
     double m_position = 0.0;
 };
 
-class DelayOnePoleFloor : public PlainRoutine<DelayOnePoleFloor> {
+template <class State>
+class DelayOnePoleFloor : public PlainRoutine<DelayOnePoleFloor<State>> {
 public:
-    explicit DelayOnePoleFloor(int32_t block) : PlainRoutine(block), m_line(kDelayLineSamples, 0.0f) {
-        stream(&m_audio, AudioNoise());
+    explicit DelayOnePoleFloor(int32_t block)
+        : PlainRoutine<DelayOnePoleFloor<State>>(block), m_line(kDelayLineSamples, 0.0f) {
+        this->stream(&m_audio, AudioNoise());
     }
     void Process(int32_t start, int32_t count) {
         m_write = DelayLineOnePole(m_audio + start, m_out + start, m_line.data(), kDelayLineSamples - 1,
@@ -86,10 +92,10 @@ public:
 
 private:
     float* m_audio = nullptr;
-    float* m_out = output();
+    float* m_out = this->output();
     std::vector<float> m_line;
     uint32_t m_write = 0;
-    double m_state = 0.0;
+    State m_state = 0;
 };
 
 class DivisionFloor : public PlainRoutine<DivisionFloor> {
@@ -117,7 +123,8 @@ void AddFloor(const std::string& name, const std::string& limit) {
 
 void AddFloors() {
     AddFloor<PositionFloor>(limit::kOneOutDoublePosition, limit::kOneOut);
-    AddFloor<DelayOnePoleFloor>(limit::kDelayLineOnePole, limit::kDelayLine);
+    AddFloor<DelayOnePoleFloor<double>>(limit::kDelayLineOnePole, limit::kDelayLine);
+    AddFloor<DelayOnePoleFloor<float>>(limit::kDelayLineOnePoleFloatState, limit::kDelayLine);
     AddFloor<DivisionFloor>(limit::kOneInFiveOutDivision, limit::kOneInFiveOut);
 }
 
