@@ -5,7 +5,20 @@
 #ifndef BIQUAD_COEFF_GEN_FILTER_ROUTINES_H
 #define BIQUAD_COEFF_GEN_FILTER_ROUTINES_H
 
+#include <algorithm>
+
 #include "biquad_module.h"
+
+namespace biquad {
+// What the per-sample loop keeps of a sample (or pair) between its table
+// reads and its formulas, for the types that read Res/Q every sample. Left
+// uninitialised until written, unlike a std::pair.
+template <class Factors, class Values>
+struct FactorsAndValues {
+    Factors factors;
+    Values values;
+};
+}  // namespace biquad
 
 template <class Formula, class Cutoff>
 void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
@@ -31,13 +44,19 @@ float Module::Resonance(float res, float balance) {
 
 template <class Formula, class Cutoff>
 biquad::Coefficients Module::ComputeAt(int32_t position) {
-    const auto factors = Formula::Prepare(Resonance<Formula>(m_res[position], m_res_balance), m_gain[position]);
-    const auto at = biquad::PositionInTables(Cutoff::Position(m_pitch[position], m_freq_scale));
-    return Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at));
+    const auto factors =
+        Formula::Prepare(static_cast<double>(Resonance<Formula>(m_res[position], m_res_balance)),
+                         static_cast<double>(m_gain[position]));
+    const auto at = biquad::PositionInTables(Cutoff::Position(static_cast<double>(m_pitch[position]), m_freq_scale));
+    return biquad::ToFloats(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
 }
 
+// Two samples at a time while two remain (a DoublePair per value), then the
+// odd last one alone (plain doubles): the same formulas, the same bits.
 template <class Formula, class Cutoff>
 void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
+    using biquad::DoublePair;
+    using biquad::LoadWidened;
     // Locals: the output stores could otherwise alias the float members.
     const biquad::TableSet tables = Cutoff::Tables();
     const float freq_scale = m_freq_scale;
@@ -52,25 +71,60 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     float* b2 = m_b2;
     const int32_t end = start_offset + sample_count;
 
-    auto write = [&](int32_t i, const biquad::Coefficients& c) {
-        a0[i] = c.a0;
-        a1[i] = c.a1;
-        a2[i] = c.a2;
-        b1[i] = c.b1;
-        b2[i] = c.b2;
+    // Res/Q of the block's first sample holds for the whole block in the
+    // types that read it once per call (the others leave this unused).
+    const auto block_factors = Formula::Prepare(static_cast<double>(Resonance<Formula>(res[start_offset], balance)),
+                                                static_cast<double>(gain[start_offset]));
+
+    // `number` is a double or a DoublePair: it only picks the lanes.
+    auto read = [&](auto number, int32_t i) {
+        using T = decltype(number);
+        const T position = Cutoff::Position(LoadWidened<T>(pitch + i), freq_scale);
+        return Formula::Reader::Read(tables, biquad::PositionInTables(position));
     };
-    auto read = [&](int32_t i) {
-        return Formula::Reader::Read(tables, biquad::PositionInTables(Cutoff::Position(pitch[i], freq_scale)));
+    // What the first pass over a chunk keeps for a sample (or pair): its
+    // table values, with its Res/Q (and Gain) factors where those are read
+    // every sample.
+    auto fetch = [&](auto number, int32_t i) {
+        using T = decltype(number);
+        if constexpr (Formula::kResEverySample) {
+            // The balanced product is a float, as in the once-per-block types.
+            const T r = Formula::kBalanced ? biquad::LoadScaledWidened<T>(res + i, balance) : LoadWidened<T>(res + i);
+            auto factors = Formula::Prepare(r, LoadWidened<T>(gain + i));
+            auto values = read(number, i);
+            return biquad::FactorsAndValues<decltype(factors), decltype(values)>{factors, values};
+        } else {
+            return read(number, i);
+        }
+    };
+    auto finish = [&](int32_t i, const auto& fetched) {
+        const auto c = [&] {
+            if constexpr (Formula::kResEverySample) {
+                return Formula::Evaluate(fetched.factors, fetched.values);
+            } else {
+                return Formula::Evaluate(block_factors, fetched);
+            }
+        }();
+        biquad::StoreAsFloats(a0 + i, c.a0);
+        biquad::StoreAsFloats(a1 + i, c.a1);
+        biquad::StoreAsFloats(a2 + i, c.a2);
+        biquad::StoreAsFloats(b1 + i, c.b1);
+        biquad::StoreAsFloats(b2 + i, c.b2);
     };
 
-    if constexpr (Formula::kResEverySample) {
-        for (int32_t i = start_offset; i < end; ++i)
-            write(i, Formula::Evaluate(Formula::Prepare(Resonance<Formula>(res[i], balance), gain[i]), read(i)));
-    } else {
-        // Res/Q of the block's first sample holds for the whole block.
-        const auto factors = Formula::Prepare(Resonance<Formula>(res[start_offset], balance), gain[start_offset]);
-        for (int32_t i = start_offset; i < end; ++i) write(i, Formula::Evaluate(factors, read(i)));
+    // A chunk of pairs is fetched first, then finished: the table reads of
+    // one pair and the formulas (divisions) of another do not wait for each
+    // other, and the processor overlaps them.
+    constexpr int32_t kChunkPairs = 8;  // 16 samples
+    decltype(fetch(DoublePair{}, 0)) chunk[kChunkPairs];
+    int32_t i = start_offset;
+    while (end - i >= 2) {
+        const int32_t pairs = std::min<int32_t>(kChunkPairs, (end - i) / 2);
+        for (int32_t k = 0; k < pairs; ++k) chunk[k] = fetch(DoublePair{}, i + 2 * k);
+        for (int32_t k = 0; k < pairs; ++k) finish(i + 2 * k, chunk[k]);
+        i += 2 * pairs;
     }
+    if (i < end) finish(i, fetch(0.0, i));
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "coefficient_tables.h"
+#include "double_pair.h"
 
 namespace biquad {
 
@@ -26,6 +27,13 @@ struct TablePosition {
     double fraction;
 };
 
+// The positions of two consecutive samples.
+struct TablePositionPair {
+    uint32_t first_index;
+    uint32_t second_index;
+    DoublePair fraction;
+};
+
 // Positions from 2047 up read entry 2047 as it stands: the highest cutoff
 // below Nyquist that the tables hold (22039 Hz at 44.1 kHz; the ceiling of
 // 0.995 x Nyquist in Oct mode). From 2048 up there is no next entry (a cutoff
@@ -37,11 +45,26 @@ struct TablePosition {
 // unit circle.
 constexpr double kHighestSafePosition = kTableLastEntry - 1;
 
+// BelowOr replaces a NaN too. The integer part is taken by truncation: x is
+// never negative.
 inline TablePosition PositionInTables(double x) {
-    // Written so that a NaN fails the test and is replaced too.
-    if (!(x < kHighestSafePosition)) x = kHighestSafePosition;
-    const auto index = static_cast<int32_t>(x);  // truncation: x is never negative
+    x = BelowOr(x, kHighestSafePosition);
+    const auto index = static_cast<int32_t>(x);
     return {index, x - index};
+}
+
+inline TablePositionPair PositionInTables(DoublePair x) {
+    x = BelowOr(x, kHighestSafePosition);
+    const __m128i index = _mm_cvttpd_epi32(x.v);
+    const DoublePair fraction = x - DoublePair{_mm_cvtepi32_pd(index)};
+#if defined(__x86_64__)
+    // Both indices in one move to a general register.
+    const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+    return {static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32), fraction};
+#else
+    return {static_cast<uint32_t>(_mm_cvtsi128_si32(index)),
+            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))), fraction};
+#endif
 }
 
 inline double Interpolate(const float* table, TablePosition position) {
@@ -50,10 +73,24 @@ inline double Interpolate(const float* table, TablePosition position) {
     return low + position.fraction * (high - low);
 }
 
+// Entries index and index + 1 of each sample come as one 64-bit load:
+// interleaved, they give the two low entries, then the two high ones.
+inline DoublePair Interpolate(const float* table, const TablePositionPair& position) {
+    const __m128 entries =
+        _mm_unpacklo_ps(LoadTwoFloats(table + position.first_index), LoadTwoFloats(table + position.second_index));
+    const DoublePair low = Widen(entries);
+    const DoublePair high = Widen(_mm_movehl_ps(entries, entries));
+    return low + position.fraction * (high - low);
+}
+
 // Khz and Hz modes: the sign is ignored; `freq_scale` gives entries per unit.
+// `value` is the Pitch/Freq sample widened to double.
 struct LinearCutoff {
     static TableSet Tables() { return {s_lin_tan, s_lin_cot, s_lin_sin, s_lin_cos}; }
-    static double Position(float value, float freq_scale) { return std::fabs(static_cast<double>(value)) * freq_scale; }
+    template <class T>
+    static T Position(T value, float freq_scale) {
+        return Abs(value) * static_cast<double>(freq_scale);
+    }
 };
 
 // Oct mode: 1 V per octave counted from -10 V, 89.04 entries per octave, so
@@ -62,37 +99,47 @@ struct LinearCutoff {
 struct OctaveCutoff {
     static constexpr double kEntriesPerUnit = 890.4347534179688;
     static TableSet Tables() { return {s_oct_tan, s_oct_cot, s_oct_sin, s_oct_cos}; }
-    static double Position(float value, float /*freq_scale*/) {
-        return std::fabs(1.0 + static_cast<double>(value)) * kEntriesPerUnit;
+    template <class T>
+    static T Position(T value, float /*freq_scale*/) {
+        return Abs(1.0 + value) * kEntriesPerUnit;
     }
 };
 
 // What a filter formula reads at the cutoff: one interpolated value, or two
-// for the types built from the sine and cosine.
+// for the types built from the sine and cosine; a double for one position, a
+// pair for two.
 struct ReadTan {
-    using Value = double;
-    static Value Read(const TableSet& tables, TablePosition at) { return Interpolate(tables.tan, at); }
+    template <class Position>
+    static auto Read(const TableSet& tables, const Position& at) {
+        return Interpolate(tables.tan, at);
+    }
 };
 
 struct ReadCot {
-    using Value = double;
-    static Value Read(const TableSet& tables, TablePosition at) { return Interpolate(tables.cot, at); }
+    template <class Position>
+    static auto Read(const TableSet& tables, const Position& at) {
+        return Interpolate(tables.cot, at);
+    }
 };
 
 struct ReadCos {
-    using Value = double;
-    static Value Read(const TableSet& tables, TablePosition at) { return Interpolate(tables.cos, at); }
+    template <class Position>
+    static auto Read(const TableSet& tables, const Position& at) {
+        return Interpolate(tables.cos, at);
+    }
 };
 
+template <class T>
 struct SinCos {
-    double sn;
-    double cs;
+    T sn;
+    T cs;
 };
 
 struct ReadSinCos {
-    using Value = SinCos;
-    static Value Read(const TableSet& tables, TablePosition at) {
-        return {Interpolate(tables.sin, at), Interpolate(tables.cos, at)};
+    template <class Position>
+    static auto Read(const TableSet& tables, const Position& at) {
+        using T = decltype(Interpolate(tables.sin, at));
+        return SinCos<T>{Interpolate(tables.sin, at), Interpolate(tables.cos, at)};
     }
 };
 
