@@ -71,7 +71,7 @@ private:
 
     // ---- Rendering (voice_rendering.cpp)
     float LimitReference(int32_t start_offset) const;
-    bool SelectTable(int32_t wave, float reference, int32_t start_offset, const float** table) const;
+    bool SelectTable(int32_t wave, float reference, int32_t start_offset, const float** table);
     WaveCase CaseOf(int32_t wave, const float* table, bool phase_per_sample) const;
     template <class Output, class Advance>
     void RenderOneWave(int32_t wave, WaveCase wave_case, const float* table, int32_t start_offset,
@@ -109,6 +109,16 @@ private:
     void* m_link = nullptr;        // "TZ_Osc_Link_2k": the provider's array of table addresses
     int32_t m_link_connected = 0;  // the link was connected at Open
     ProcessFunctionRef m_inner_process;  // renders the stretches between sync edges
+    // The harmonic count each wave's table choice computed last, with what it
+    // was computed from: blocks whose wave frequency and limit have not
+    // changed skip the division.
+    struct HarmonicsMemo {
+        uint32_t limit_bits = 0;
+        uint32_t wave_hz_bits = 0;
+        int32_t harmonic_count = 0;  // 0: nothing remembered yet
+        int32_t harmonics = 0;
+    };
+    HarmonicsMemo m_harmonics_memo[multi_osc::kWaveCount];
     SEPin* m_status_pin = nullptr;       // "Wave.Out"
     int16_t m_waveform[multi_osc::kWaveCount] = {};
     int16_t m_harmonics[multi_osc::kWaveCount] = {};  // list values: 0 is 1 harmonic

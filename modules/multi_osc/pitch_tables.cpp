@@ -12,6 +12,8 @@ float s_hz_scale = 0.0f;
 float s_pitch_table[kPitchTableSize];
 float s_octave_table[2 * kOctaveRange + 1];
 FineExpPair s_fine_exp_table[kFineStepsPerOctave];
+WideFineExpPair s_wide_fine_exp_table[kFineStepsPerOctave];
+double s_wide_octave_table[2 * kOctaveRange + 1];
 uint32_t s_drift_seed = 0x0008752Cu;
 
 void BuildPitchTable() {
@@ -34,6 +36,17 @@ void BuildExpTables() {
         s_fine_exp_table[j].base = static_cast<float>(base);
         s_fine_exp_table[j].slope = static_cast<float>(next - base);  // from the unrounded base
     }
+    WidenExpTables();
+}
+
+// Read back from the stored floats, so that the doubles are exactly the
+// rounded table values the one-sample conversion reads.
+void WidenExpTables() {
+    for (int32_t j = 0; j < kFineStepsPerOctave; ++j) {
+        s_wide_fine_exp_table[j].slope = s_fine_exp_table[j].slope;
+        s_wide_fine_exp_table[j].base = s_fine_exp_table[j].base;
+    }
+    for (int32_t i = 0; i < 2 * kOctaveRange + 1; ++i) s_wide_octave_table[i] = s_octave_table[i];
 }
 
 void PrepareLibraryTables(float sample_rate) {
@@ -58,4 +71,45 @@ float DriftRandom() {
     float factor;
     std::memcpy(&factor, &factor_bits, sizeof factor);
     return static_cast<float>(static_cast<double>(signed_seed) * factor);
+}
+
+void multi_osc::PitchesToUnits(const float* pitch, float* units, int32_t count, float g) {
+    // Two passes per stretch of samples: the fine steps and fractions first,
+    // then the table look-ups. In one pass each pair's chain from pitch to
+    // table address to result is too long for the processor to overlap
+    // enough pairs.
+    constexpr int32_t kStretch = 64;  // samples
+    double fractions[kStretch];
+    int32_t steps[kStretch];
+    const __m128d factor = _mm_set1_pd(g);
+    int32_t start = 0;
+    for (; start + 2 <= count; start += kStretch) {
+        const int32_t pairs_end = (count - start < kStretch ? count - start : kStretch) & ~1;
+        for (int32_t k = 0; k < pairs_end; k += 2) {
+            __m128d x = _mm_mul_pd(LoadFloatPair(pitch + start + k), _mm_set1_pd(kFineStepsPerUnit));
+            x = _mm_max_pd(x, _mm_set1_pd(kLowestFineStep));  // a NaN lane takes the second operand
+            x = _mm_min_pd(x, _mm_set1_pd(kHighestFineStep));
+            // Rounding up at the very top would leave the octave table: the
+            // last pair's slope extends instead.
+            const __m128d step = _mm_min_pd(FloorOfPair(x).value, _mm_set1_pd(kHighestFineStep - 1));
+            _mm_storeu_pd(fractions + k, _mm_sub_pd(x, step));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + k), _mm_cvttpd_epi32(step));
+        }
+        for (int32_t k = 0; k < pairs_end; k += 2) {
+            const int32_t first = steps[k];
+            const int32_t second = steps[k + 1];
+            // The widened tables: no conversions, a slope with its base in one load.
+            const __m128d first_pair = _mm_load_pd(&s_wide_fine_exp_table[first & (kFineStepsPerOctave - 1)].slope);
+            const __m128d second_pair = _mm_load_pd(&s_wide_fine_exp_table[second & (kFineStepsPerOctave - 1)].slope);
+            const __m128d slopes = _mm_unpacklo_pd(first_pair, second_pair);
+            const __m128d bases = _mm_unpackhi_pd(first_pair, second_pair);
+            const __m128d octaves = _mm_unpacklo_pd(_mm_load_sd(&s_wide_octave_table[(first >> 8) + kOctaveRange]),
+                                                    _mm_load_sd(&s_wide_octave_table[(second >> 8) + kOctaveRange]));
+            const __m128d fraction = _mm_loadu_pd(fractions + k);
+            const __m128d increment = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(fraction, slopes), bases), octaves);
+            StoreFloatPair(units + start + k, _mm_mul_pd(increment, factor));
+        }
+    }
+    if (count % 2 != 0)
+        units[count - 1] = static_cast<float>(PitchToIncrement<Rounding::kFloor>(pitch[count - 1]) * g);
 }

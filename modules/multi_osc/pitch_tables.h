@@ -11,6 +11,9 @@
 #include <stdint.h>
 
 #include <cmath>
+#include <cstring>
+
+#include "sample_pairs.h"
 
 namespace multi_osc {
 
@@ -27,6 +30,10 @@ struct FineExpPair {
     float slope;  // increment change from this step to the next
     float base;   // increment of 13.75 Hz times 2^(step / 256)
 };
+struct alignas(16) WideFineExpPair {
+    double slope;
+    double base;
+};
 
 }  // namespace multi_osc
 
@@ -39,10 +46,15 @@ extern float s_hz_scale;            // "Hz" mode: pitch float (1 V = 1 Hz) to cy
 extern float s_pitch_table[multi_osc::kPitchTableSize];  // Hz, entry i = 13.75 * 2^((i - 3600) / 120)
 extern float s_octave_table[2 * multi_osc::kOctaveRange + 1];  // entry k + 30 = 2^k
 extern multi_osc::FineExpPair s_fine_exp_table[multi_osc::kFineStepsPerOctave];
+// The same two tables widened to doubles (exactly: every float is a double),
+// for the loops that convert two pitches at a time.
+extern multi_osc::WideFineExpPair s_wide_fine_exp_table[multi_osc::kFineStepsPerOctave];
+extern double s_wide_octave_table[2 * multi_osc::kOctaveRange + 1];
 extern uint32_t s_drift_seed;  // state of DriftRandom, shared by every instance
 
 void BuildPitchTable();
 void BuildExpTables();  // from the current s_base_increment
+void WidenExpTables();  // the double copies of the exponential tables
 // The rate-dependent steps of an oscillator's Open: base increment, tables
 // (rebuilt only for a new rate) and the linear scales.
 void PrepareLibraryTables(float sample_rate);
@@ -58,16 +70,46 @@ enum class Rounding { kNearest, kFloor };
 constexpr double kLowestFineStep = -kOctaveRange * kFineStepsPerOctave;  // -30 V
 constexpr double kHighestFineStep = (kOctaveRange + 1) * kFineStepsPerOctave;  // +31 V
 
-// x is already held to the tables' range, well inside 32 bits.
+// A fine step as an integer and as a double.
+struct FineStep {
+    int32_t whole;
+    double value;
+};
+
+// x is already held to the tables' range, well inside 32 bits. The bias
+// leaves the sum no fraction bits: a whole number next to x and its integer
+// come out of one addition, without the slower conversion instructions
+// (whichever way the sum rounds, the steps below settle the result).
 template <Rounding kRounding>
-inline int32_t RoundFineStep(double x) {
-    auto step = static_cast<int32_t>(x);
-    if (x < step) --step;  // floor for negative fractions
-    if (kRounding == Rounding::kNearest) {
-        const double rest = x - step;
-        if (rest > 0.5 || (rest == 0.5 && (step & 1) != 0)) ++step;  // ties to even
+inline FineStep RoundToFineStep(double x) {
+    const double biased = x + kWholeNumberBias;
+    uint64_t bits;
+    std::memcpy(&bits, &biased, sizeof bits);
+    FineStep step{static_cast<int32_t>(static_cast<uint32_t>(bits)), biased - kWholeNumberBias};
+    const double rest = x - step.value;  // within (-1, 1)
+    bool up;
+    bool down;
+    if (kRounding == Rounding::kFloor) {
+        up = false;
+        down = rest < 0.0;
+    } else {  // to nearest, ties to even
+        const bool odd = (step.whole & 1) != 0;
+        up = rest > 0.5 || (rest == 0.5 && odd);
+        down = rest < -0.5 || (rest == -0.5 && odd);
+    }
+    if (up) {
+        ++step.whole;
+        step.value += 1.0;
+    } else if (down) {
+        --step.whole;
+        step.value -= 1.0;
     }
     return step;
+}
+
+template <Rounding kRounding>
+inline int32_t RoundFineStep(double x) {
+    return RoundToFineStep<kRounding>(x).whole;
 }
 
 // Phase increment in cycles per sample of pitch float v in "Oct" mode:
@@ -78,15 +120,21 @@ inline double PitchToIncrement(float v) {
     double x = static_cast<double>(v) * kFineStepsPerUnit;
     if (!(x >= kLowestFineStep)) x = kLowestFineStep;
     if (x > kHighestFineStep) x = kHighestFineStep;
-    int32_t step = RoundFineStep<kRounding>(x);
+    FineStep fine = RoundToFineStep<kRounding>(x);
     // Rounding up at the very top would leave the octave table: stay on the
     // last pair and extend its slope instead.
-    if (step > kHighestFineStep - 1) step = static_cast<int32_t>(kHighestFineStep) - 1;
-    const double fraction = x - step;
+    if (fine.whole > kHighestFineStep - 1) fine = FineStep{static_cast<int32_t>(kHighestFineStep) - 1, kHighestFineStep - 1};
+    const int32_t step = fine.whole;
+    const double fraction = x - fine.value;
     const FineExpPair& pair = s_fine_exp_table[step & (kFineStepsPerOctave - 1)];
     const int32_t octave = step >> 8;  // floor(step / 256)
     return (fraction * pair.slope + pair.base) * s_octave_table[octave + kOctaveRange];
 }
+
+// The root increments of `count` pitch floats in "Oct" mode, in table units:
+// units[k] = PitchToIncrement<Rounding::kFloor>(pitch[k]) * g, rounded to a
+// float, computed the same way but two at a time.
+void PitchesToUnits(const float* pitch, float* units, int32_t count, float g);
 
 // The frequency in Hz of pitch float v in "Oct" mode, to the nearest 10 cents
 // (120 entries per volt), for the frequency limit.

@@ -39,6 +39,7 @@ struct Module::BlockRatePitch {
 // table units, computed once into the scratch buffer and shared by all waves.
 struct Module::PerSamplePitch {
     const float* root_units;
+    bool root_units_small;  // see PerSampleAdvance::KeepsWithin
 
     PerSamplePitch(Module& module, int32_t start_offset, int32_t sample_count, float drift) {
         const float g = static_cast<float>(drift * 10.0f) * static_cast<float>(kTableLength);
@@ -48,13 +49,13 @@ struct Module::PerSamplePitch {
             const float scale = module.m_linear_scale * g;
             for (int32_t k = 0; k < sample_count; ++k) units[k] = pitch[k] * scale;
         } else {
-            for (int32_t k = 0; k < sample_count; ++k)
-                units[k] = static_cast<float>(PitchToIncrement<Rounding::kFloor>(pitch[k]) * g);
+            PitchesToUnits(pitch, units, sample_count, g);
         }
         root_units = units;
+        root_units_small = AllBelow(units, sample_count, PerSampleAdvance::kRootUnitsBound);
     }
     PerSampleAdvance For(const Module& module, int32_t wave, int32_t start_offset) const {
-        return PerSampleAdvance{root_units, module.m_tuning[wave] + start_offset};
+        return PerSampleAdvance{root_units, module.m_tuning[wave] + start_offset, root_units_small};
     }
 };
 
@@ -62,7 +63,7 @@ struct Module::PerSamplePitch {
 
 // F: ten times the limit system's reference frequency at the block's first
 // sample, so that F times a Tuning float is the wave's frequency in Hz.
-float Module::LimitReference(int32_t start_offset) const {
+inline float Module::LimitReference(int32_t start_offset) const {
     if (m_limit_system == kLimitOff) return 0.0f;
     const float* reference = m_limit_system == kLimitSystemB ? m_pitch_ref : m_root_pitch;
     return static_cast<float>(PitchHz(m_pitch_mode, reference[start_offset]) * 10.0);
@@ -71,12 +72,20 @@ float Module::LimitReference(int32_t start_offset) const {
 // SelectTable: the wave's table for this block under the limit system, or
 // false when "Remove Root>Limit? Wave2+" skips the wave. Drift and per-sample
 // modulation do not enter the wave's frequency.
-bool Module::SelectTable(int32_t wave, float reference, int32_t start_offset, const float** table) const {
+bool Module::SelectTable(int32_t wave, float reference, int32_t start_offset, const float** table) {
     int32_t harmonics = m_harmonic_count[wave];
     if (m_limit_system != kLimitOff) {
         const float wave_hz = reference * m_tuning[wave][start_offset];
         if (wave > 0 && m_remove_root != 0 && wave_hz >= m_limit_hz) return false;
-        harmonics = HarmonicsBelowLimit(m_limit_hz, wave_hz, harmonics);
+        HarmonicsMemo& memo = m_harmonics_memo[wave];
+        if (memo.harmonic_count != harmonics || memo.wave_hz_bits != FloatBits(wave_hz) ||
+            memo.limit_bits != FloatBits(m_limit_hz)) {
+            memo.harmonic_count = harmonics;
+            memo.wave_hz_bits = FloatBits(wave_hz);
+            memo.limit_bits = FloatBits(m_limit_hz);
+            memo.harmonics = HarmonicsBelowLimit(m_limit_hz, wave_hz, harmonics);
+        }
+        harmonics = memo.harmonics;
     }
     *table = TableFor(m_link, m_waveform[wave], harmonics);
     return true;
@@ -135,7 +144,8 @@ void Module::ProcessWaves(int32_t start_offset, int32_t sample_count) {
     RenderOneWave<WriteOutput>(0, CaseOf(0, table, kPhasePerSample), table, start_offset, sample_count,
                                pitch.For(*this, 0, start_offset));
 
-    for (int32_t wave = 1; wave < RenderedWaveCount(); ++wave) {
+    const int32_t wave_count = RenderedWaveCount();
+    for (int32_t wave = 1; wave < wave_count; ++wave) {
         if (IsPositiveZero(m_level_value[wave])) continue;  // switched off by a static 0: keeps its phase
         if (!SelectTable(wave, reference, start_offset, &table)) continue;
         RenderOneWave<AddOutput>(wave, CaseOf(wave, table, kPhasePerSample), table, start_offset, sample_count,
