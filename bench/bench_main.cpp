@@ -5,8 +5,11 @@
 //   se_bench                          every benchmark, then the tables
 //   se_bench --benchmark_filter=panner   a part (Google Benchmark's flags apply)
 //
-// By default each benchmark runs 5 repetitions in random interleaving and
-// the tables report medians; flags given on the command line override that.
+// By default each benchmark runs 9 repetitions in random interleaving and
+// the tables report medians: on a shared machine another guest's burst of
+// work slows a few repetitions, spread over the whole run, and the median of
+// nine passes over up to four of them. Flags given on the command line
+// override the defaults.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,7 +45,7 @@ void AddModuleCases() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=5",
+    std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=9",
                                           "--benchmark_enable_random_interleaving=true",
                                           "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"};
     for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
