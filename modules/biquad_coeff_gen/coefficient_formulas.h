@@ -10,7 +10,13 @@
 //                     depend on them are kept as 32-bit floats;
 //   Prepare(r, gain)  the factors that depend on Res/Q and Gain alone, from
 //                     their values widened to double;
-//   Evaluate(f, v)    the coefficients from those factors and the table value(s).
+//   Evaluate(f, v)    the coefficients from those factors and the table value(s);
+//   Begin(f, v), Finish(b)
+//                     for the types that read Res/Q every sample, Evaluate in
+//                     two steps, Finish(Begin(f, v)): the per-sample loop
+//                     makes the first step of a run of samples before their
+//                     second steps, so that a division in one overlaps the
+//                     work of other samples.
 // Res/Q and Gain are pin values: 1.0 is 10 V.
 //
 // The per-sample formulas are templates over the number type: a double for
@@ -241,6 +247,25 @@ struct HpfE {
     }
 };
 
+// Begin and Finish of a type whose formula is best left in one step: Begin
+// keeps the factors and table values, Finish evaluates them.
+template <class Formula>
+struct EvaluatedAtFinish {
+    template <class Factors, class Values>
+    struct Begun {
+        Factors factors;
+        Values values;
+    };
+    template <class Factors, class Values>
+    static Begun<Factors, Values> Begin(const Factors& f, const Values& v) {
+        return {f, v};
+    }
+    template <class Factors, class Values>
+    static auto Finish(const Begun<Factors, Values>& b) {
+        return Formula::Evaluate(b.factors, b.values);
+    }
+};
+
 // ---- Resonators: poles at radius rho and the cutoff angle, zeros at plus and
 // minus the square root of rho.
 template <class T>
@@ -255,7 +280,7 @@ inline CoefficientValues<T> ResonatorSection(const Resonator<T>& f, T cs) {
 }
 
 // BPF: rho = 1 - (1 - Res)^2, scaled by 1 - rho for unity gain at the cutoff.
-struct Bpf {
+struct Bpf : EvaluatedAtFinish<Bpf> {
     using Reader = ReadCos;
     static constexpr bool kBalanced = false;
     static constexpr bool kResEverySample = true;
@@ -271,7 +296,7 @@ struct Bpf {
 };
 
 // BPF Peak: u = 1 - r, rho = 1 - u^2, scaled by u: a peak gain of 1 / u.
-struct BpfPeak {
+struct BpfPeak : EvaluatedAtFinish<BpfPeak> {
     using Reader = ReadCos;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = true;
@@ -293,7 +318,7 @@ struct NotchRadius {
     T rho;
 };
 
-struct Notch {
+struct Notch : EvaluatedAtFinish<Notch> {
     using Reader = ReadCos;
     static constexpr bool kBalanced = false;
     static constexpr bool kResEverySample = true;
@@ -346,15 +371,30 @@ struct Parametric {
         const T q = static_cast<double>(10.0f) * (Pow4(res) + static_cast<double>(0.001f));
         return {q, static_cast<double>(1.001f) - gain, gain};
     }
+    // The first of its two divisions, k = W / q, is the first step.
     template <class T>
-    static CoefficientValues<T> Evaluate(const BellShape<T>& f, T w) {
-        const T w2 = w * w;
-        const T k = w / f.q;
-        const T kd = f.cut * k;
-        const T kn = f.boost * k;
+    struct Begun {
+        T w2;
+        T k;
+        T cut;
+        T boost;
+    };
+    template <class T>
+    static Begun<T> Begin(const BellShape<T>& f, T w) {
+        return {w * w, w / f.q, f.cut, f.boost};
+    }
+    template <class T>
+    static CoefficientValues<T> Finish(const Begun<T>& b) {
+        const T w2 = b.w2;
+        const T kd = b.cut * b.k;
+        const T kn = b.boost * b.k;
         const T n = 1.0 / (1.0 + kd + w2);
         const T a1 = 2.0 * n * (w2 - 1.0);
         return {(1.0 + w2 + kn) * n, a1, (1.0 + w2 - kn) * n, a1, (1.0 + w2 - kd) * n};
+    }
+    template <class T>
+    static CoefficientValues<T> Evaluate(const BellShape<T>& f, T w) {
+        return Finish(Begin(f, w));
     }
 };
 
@@ -372,12 +412,25 @@ struct Allpass {
     static AllpassWidth<T> Prepare(T res, T) {
         return {2.0 * (1.0 - res) + static_cast<double>(0.001f)};
     }
+    // The first of its two divisions, alpha, is the first step.
+    template <class T>
+    struct Begun {
+        T alpha;
+        T cs;
+    };
+    template <class T>
+    static Begun<T> Begin(const AllpassWidth<T>& f, SinCos<T> v) {
+        return {v.sn / f.divisor, v.cs};
+    }
+    template <class T>
+    static CoefficientValues<T> Finish(const Begun<T>& b) {
+        const T n = 1.0 / (1.0 + b.alpha);
+        const T a1 = -2.0 * b.cs * n;
+        return {(1.0 - b.alpha) * n, a1, Uniform<T>(1.0), a1, (1.0 - b.alpha) * n};
+    }
     template <class T>
     static CoefficientValues<T> Evaluate(const AllpassWidth<T>& f, SinCos<T> v) {
-        const T alpha = v.sn / f.divisor;
-        const T n = 1.0 / (1.0 + alpha);
-        const T a1 = -2.0 * v.cs * n;
-        return {(1.0 - alpha) * n, a1, Uniform<T>(1.0), a1, (1.0 - alpha) * n};
+        return Finish(Begin(f, v));
     }
 };
 

@@ -11,14 +11,14 @@ float s_khz_scale = 0.0f;
 float s_hz_scale = 0.0f;
 int32_t s_table_rate = 0;
 
-float s_lin_tan[kTableSize];
-float s_lin_cot[kTableSize];
-float s_lin_sin[kTableSize];
-float s_lin_cos[kTableSize];
-float s_oct_tan[kTableSize];
-float s_oct_cot[kTableSize];
-float s_oct_sin[kTableSize];
-float s_oct_cos[kTableSize];
+TableEntry s_lin_tan[kTableSize];
+TableEntry s_lin_cot[kTableSize];
+TableEntry s_lin_sin[kTableSize];
+TableEntry s_lin_cos[kTableSize];
+TableEntry s_oct_tan[kTableSize];
+TableEntry s_oct_cot[kTableSize];
+TableEntry s_oct_sin[kTableSize];
+TableEntry s_oct_cos[kTableSize];
 
 namespace {
 
@@ -40,32 +40,52 @@ int32_t IntegerRate(float sample_rate) {
     return static_cast<int32_t>(sample_rate);
 }
 
-void BuildLinearSet() {
-    for (int32_t i = 0; i < kTableSize; ++i) {
-        // Entry 0 takes the values of entry 1: the cotangent of 0 Hz is infinite.
-        const double j = i == 0 ? 1.0 : static_cast<double>(i);
-        const double half_angle = kPi * j / kLinearEntriesPerHalfTurn;
-        const double angle = kTwoPi * j / kLinearEntriesPerHalfTurn;
-        const double tangent = std::tan(half_angle);
-        s_lin_tan[i] = static_cast<float>(tangent);
-        s_lin_cot[i] = static_cast<float>(1.0 / tangent);
-        s_lin_sin[i] = static_cast<float>(std::sin(angle));
-        s_lin_cos[i] = static_cast<float>(std::cos(angle));
-    }
+// The four values of one entry, rounded to float as the tables hold them.
+struct EntryValues {
+    float tan;
+    float cot;
+    float sin;
+    float cos;
+};
+
+EntryValues LinearEntry(int32_t i) {
+    // Entry 0 takes the values of entry 1: the cotangent of 0 Hz is infinite.
+    const double j = i == 0 ? 1.0 : static_cast<double>(i);
+    const double half_angle = kPi * j / kLinearEntriesPerHalfTurn;
+    const double angle = kTwoPi * j / kLinearEntriesPerHalfTurn;
+    const double tangent = std::tan(half_angle);
+    return {static_cast<float>(tangent), static_cast<float>(1.0 / tangent), static_cast<float>(std::sin(angle)),
+            static_cast<float>(std::cos(angle))};
 }
 
-void BuildOctaveSet() {
+EntryValues OctaveEntry(int32_t i) {
     const double nyquist = s_nyquist;
     const double rate = s_sample_rate;
+    double hz = kOctaveBottomHz * std::pow(2.0, i / kOctaveEntriesPerOctave - kOctavesBelowZeroVolts);
+    if (hz >= nyquist) hz = s_max_table_freq;
+    const double half_angle = kPi * hz / rate;
+    const double tangent = std::tan(half_angle);
+    return {static_cast<float>(tangent), static_cast<float>(1.0 / tangent),
+            static_cast<float>(std::sin(2.0 * half_angle)), static_cast<float>(std::cos(2.0 * half_angle))};
+}
+
+// The step is taken in double between the widened floats, exactly as an
+// interpolation between two float entries would take it.
+TableEntry Entry(float value, float next) {
+    const double widened = value;
+    return {widened, static_cast<double>(next) - widened};
+}
+
+template <class ValuesAt>
+void BuildSet(TableEntry* tan, TableEntry* cot, TableEntry* sin, TableEntry* cos, ValuesAt values_at) {
+    EntryValues next = values_at(0);
     for (int32_t i = 0; i < kTableSize; ++i) {
-        double hz = kOctaveBottomHz * std::pow(2.0, i / kOctaveEntriesPerOctave - kOctavesBelowZeroVolts);
-        if (hz >= nyquist) hz = s_max_table_freq;
-        const double half_angle = kPi * hz / rate;
-        const double tangent = std::tan(half_angle);
-        s_oct_tan[i] = static_cast<float>(tangent);
-        s_oct_cot[i] = static_cast<float>(1.0 / tangent);
-        s_oct_sin[i] = static_cast<float>(std::sin(2.0 * half_angle));
-        s_oct_cos[i] = static_cast<float>(std::cos(2.0 * half_angle));
+        const EntryValues here = next;
+        next = i < kTableLastEntry ? values_at(i + 1) : here;
+        tan[i] = Entry(here.tan, next.tan);
+        cot[i] = Entry(here.cot, next.cot);
+        sin[i] = Entry(here.sin, next.sin);
+        cos[i] = Entry(here.cos, next.cos);
     }
 }
 
@@ -88,8 +108,8 @@ bool TablesNeedRebuild(float sample_rate) {
 
 void BuildTables(float sample_rate) {
     s_table_rate = IntegerRate(sample_rate);
-    BuildLinearSet();
-    BuildOctaveSet();
+    BuildSet(s_lin_tan, s_lin_cot, s_lin_sin, s_lin_cos, LinearEntry);
+    BuildSet(s_oct_tan, s_oct_cot, s_oct_sin, s_oct_cos, OctaveEntry);
 }
 
 }  // namespace biquad

@@ -21,19 +21,29 @@ extern float s_hz_scale;        // table entries per unit of Pitch/Freq (1.0 = 1
 // Integer sample rate the tables were last built for; 0 until the first build.
 extern int32_t s_table_rate;
 
+// One table entry as the interpolation reads it: the entry's value and the
+// step to the next entry, both as doubles. The values are computed in double,
+// rounded to float, and widened back: the step is the difference of the two
+// widened floats, so a read costs one 16-byte load and no conversion. The
+// last entry has no next one; its step is 0 and is never read.
+struct alignas(16) TableEntry {
+    double value;
+    double step;
+};
+
 // Linear set: entry i stands for i x rate / 4096 Hz (entry 0 repeats entry 1,
 // where the cotangent would be infinite).
-extern float s_lin_tan[kTableSize];  // tan(pi f / rate)
-extern float s_lin_cot[kTableSize];  // 1 / tan(pi f / rate)
-extern float s_lin_sin[kTableSize];  // sin(2 pi f / rate)
-extern float s_lin_cos[kTableSize];  // cos(2 pi f / rate)
+extern TableEntry s_lin_tan[kTableSize];  // tan(pi f / rate)
+extern TableEntry s_lin_cot[kTableSize];  // 1 / tan(pi f / rate)
+extern TableEntry s_lin_sin[kTableSize];  // sin(2 pi f / rate)
+extern TableEntry s_lin_cos[kTableSize];  // cos(2 pi f / rate)
 
 // Octave set: entry i stands for 13.75 x 2^(i / 89.04 - 10) Hz, held at
 // s_max_table_freq from the Nyquist frequency up.
-extern float s_oct_tan[kTableSize];
-extern float s_oct_cot[kTableSize];
-extern float s_oct_sin[kTableSize];
-extern float s_oct_cos[kTableSize];
+extern TableEntry s_oct_tan[kTableSize];
+extern TableEntry s_oct_cot[kTableSize];
+extern TableEntry s_oct_sin[kTableSize];
+extern TableEntry s_oct_cos[kTableSize];
 
 // Sets the rate values for `sample_rate` (Hz).
 void SetRateValues(float sample_rate);

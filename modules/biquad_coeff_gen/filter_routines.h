@@ -9,17 +9,6 @@
 
 #include "biquad_module.h"
 
-namespace biquad {
-// What the per-sample loop keeps of a sample (or pair) between its table
-// reads and its formulas, for the types that read Res/Q every sample. Left
-// uninitialised until written, unlike a std::pair.
-template <class Factors, class Values>
-struct FactorsAndValues {
-    Factors factors;
-    Values values;
-};
-}  // namespace biquad
-
 template <class Formula, class Cutoff>
 void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
     if (m_sleep_armed != 0) CountDownToSleep(sample_count);
@@ -83,16 +72,14 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         return Formula::Reader::Read(tables, biquad::PositionInTables(position));
     };
     // What the first pass over a chunk keeps for a sample (or pair): its
-    // table values, with its Res/Q (and Gain) factors where those are read
-    // every sample.
+    // table values, or, where Res/Q (and Gain) are read every sample, the
+    // first step of its formula.
     auto fetch = [&](auto number, int32_t i) {
         using T = decltype(number);
         if constexpr (Formula::kResEverySample) {
             // The balanced product is a float, as in the once-per-block types.
             const T r = Formula::kBalanced ? biquad::LoadScaledWidened<T>(res + i, balance) : LoadWidened<T>(res + i);
-            auto factors = Formula::Prepare(r, LoadWidened<T>(gain + i));
-            auto values = read(number, i);
-            return biquad::FactorsAndValues<decltype(factors), decltype(values)>{factors, values};
+            return Formula::Begin(Formula::Prepare(r, LoadWidened<T>(gain + i)), read(number, i));
         } else {
             return read(number, i);
         }
@@ -100,7 +87,7 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     auto finish = [&](int32_t i, const auto& fetched) {
         const auto c = [&] {
             if constexpr (Formula::kResEverySample) {
-                return Formula::Evaluate(fetched.factors, fetched.values);
+                return Formula::Finish(fetched);
             } else {
                 return Formula::Evaluate(block_factors, fetched);
             }
@@ -114,7 +101,8 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
 
     // A chunk of pairs is fetched first, then finished: the table reads of
     // one pair and the formulas (divisions) of another do not wait for each
-    // other, and the processor overlaps them.
+    // other, and the processor overlaps them. The types with two divisions
+    // in a row make the first in the first pass, the second in the second.
     constexpr int32_t kChunkPairs = 8;  // 16 samples
     decltype(fetch(DoublePair{}, 0)) chunk[kChunkPairs];
     int32_t i = start_offset;

@@ -15,10 +15,10 @@ namespace biquad {
 
 // The four tables of one frequency mode.
 struct TableSet {
-    const float* tan;
-    const float* cot;
-    const float* sin;
-    const float* cos;
+    const TableEntry* tan;
+    const TableEntry* cot;
+    const TableEntry* sin;
+    const TableEntry* cos;
 };
 
 // A position between two entries: read entry `index` and the next one.
@@ -67,20 +67,19 @@ inline TablePositionPair PositionInTables(DoublePair x) {
 #endif
 }
 
-inline double Interpolate(const float* table, TablePosition position) {
-    const double low = table[position.index];
-    const double high = table[position.index + 1];
-    return low + position.fraction * (high - low);
+inline double Interpolate(const TableEntry* table, TablePosition position) {
+    const TableEntry& entry = table[position.index];
+    return entry.value + position.fraction * entry.step;
 }
 
-// Entries index and index + 1 of each sample come as one 64-bit load:
-// interleaved, they give the two low entries, then the two high ones.
-inline DoublePair Interpolate(const float* table, const TablePositionPair& position) {
-    const __m128 entries =
-        _mm_unpacklo_ps(LoadTwoFloats(table + position.first_index), LoadTwoFloats(table + position.second_index));
-    const DoublePair low = Widen(entries);
-    const DoublePair high = Widen(_mm_movehl_ps(entries, entries));
-    return low + position.fraction * (high - low);
+// One 16-byte load per sample: interleaved, the two entries give the two
+// values, then the two steps.
+inline DoublePair Interpolate(const TableEntry* table, const TablePositionPair& position) {
+    const __m128d first = _mm_load_pd(&table[position.first_index].value);
+    const __m128d second = _mm_load_pd(&table[position.second_index].value);
+    const DoublePair value{_mm_unpacklo_pd(first, second)};
+    const DoublePair step{_mm_unpackhi_pd(first, second)};
+    return value + position.fraction * step;
 }
 
 // Khz and Hz modes: the sign is ignored; `freq_scale` gives entries per unit.
