@@ -39,7 +39,7 @@ private:
     template <class Formula, class Cutoff>
     biquad::Coefficients ComputeAt(int32_t position);
     template <class Formula>
-    static float Resonance(float res, float balance);
+    static double Resonance(float res, float balance);
     void FillBlock(const biquad::Coefficients& c, int32_t start_offset, int32_t sample_count);
     void WriteFirstSample(const biquad::Coefficients& c);
     void CountDownToSleep(int32_t sample_count);

@@ -25,16 +25,18 @@ void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
     }
 }
 
-// r = Res/Q x the cascade balance factor for the balanced types.
+// r = Res/Q x the cascade balance factor for the balanced types: the float
+// product, widened.
 template <class Formula>
-float Module::Resonance(float res, float balance) {
-    return Formula::kBalanced ? res * balance : res;
+double Module::Resonance(float res, float balance) {
+    return Formula::kBalanced ? biquad::FloatProductWidened(res, static_cast<double>(balance))
+                              : static_cast<double>(res);
 }
 
 template <class Formula, class Cutoff>
 biquad::Coefficients Module::ComputeAt(int32_t position) {
     const auto factors =
-        Formula::Prepare(static_cast<double>(Resonance<Formula>(m_res[position], m_res_balance)),
+        Formula::Prepare(Resonance<Formula>(m_res[position], m_res_balance),
                          static_cast<double>(m_gain[position]));
     const auto at = biquad::PositionInTables(Cutoff::Position(static_cast<double>(m_pitch[position]), m_freq_scale));
     return biquad::ToFloats(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
@@ -62,7 +64,7 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
 
     // Res/Q of the block's first sample holds for the whole block in the
     // types that read it once per call (the others leave this unused).
-    const auto block_factors = Formula::Prepare(static_cast<double>(Resonance<Formula>(res[start_offset], balance)),
+    const auto block_factors = Formula::Prepare(Resonance<Formula>(res[start_offset], balance),
                                                 static_cast<double>(gain[start_offset]));
 
     // `number` is a double or a DoublePair: it only picks the lanes.
