@@ -111,21 +111,13 @@ private:
     float* m_out[5] = {output(), output(), output(), output(), output()};
 };
 
-template <class Floor>
-void AddFloor(const std::string& name, const std::string& limit) {
-    AddTask({name, Role::kLimit, "", limit, [](benchmark::State& state, int32_t block) {
-                 Floor floor(block);
-                 RunBlocks(state, floor.loop());
-             }});
-}
-
 }  // namespace
 
 void AddFloors() {
-    AddFloor<PositionFloor>(limit::kOneOutDoublePosition, limit::kOneOut);
-    AddFloor<DelayOnePoleFloor<double>>(limit::kDelayLineOnePole, limit::kDelayLine);
-    AddFloor<DelayOnePoleFloor<float>>(limit::kDelayLineOnePoleFloatState, limit::kDelayLine);
-    AddFloor<DivisionFloor>(limit::kOneInFiveOutDivision, limit::kOneInFiveOut);
+    AddPlainTask<PositionFloor>(limit::kOneOutDoublePosition, Role::kLimit, limit::kOneOut);
+    AddPlainTask<DelayOnePoleFloor<double>>(limit::kDelayLineOnePole, Role::kLimit, limit::kDelayLine);
+    AddPlainTask<DelayOnePoleFloor<float>>(limit::kDelayLineOnePoleFloatState, Role::kLimit, limit::kDelayLine);
+    AddPlainTask<DivisionFloor>(limit::kOneInFiveOutDivision, Role::kLimit, limit::kOneInFiveOut);
 }
 
 }  // namespace bench

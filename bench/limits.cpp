@@ -177,26 +177,17 @@ private:
     float m_value = 0.0f;
 };
 
-// `compared_with`: a limit this one is shown against, or empty.
-template <class Limit>
-void AddLimit(const std::string& name, const std::string& compared_with = "") {
-    AddTask({name, Role::kLimit, "", compared_with, [](benchmark::State& state, int32_t block) {
-                 Limit limit(block);
-                 RunBlocks(state, limit.loop());
-             }});
-}
-
 }  // namespace
 
 void AddLimits() {
-    AddLimit<ThreeInTwoOut<float>>(limit::kThreeInTwoOut);
-    AddLimit<OneInTwoOut<float>>(limit::kOneInTwoOut);
-    AddLimit<ThreeInTwoOut<double>>(limit::kThreeInTwoOutDouble, limit::kThreeInTwoOut);
-    AddLimit<OneInTwoOut<double>>(limit::kOneInTwoOutDouble, limit::kOneInTwoOut);
-    AddLimit<OneInFiveOut>(limit::kOneInFiveOut);
-    AddLimit<FillFive>(limit::kFillFive);
-    AddLimit<DelayLine>(limit::kDelayLine);
-    AddLimit<OneOut>(limit::kOneOut);
+    AddPlainTask<ThreeInTwoOut<float>>(limit::kThreeInTwoOut, Role::kLimit);
+    AddPlainTask<OneInTwoOut<float>>(limit::kOneInTwoOut, Role::kLimit);
+    AddPlainTask<ThreeInTwoOut<double>>(limit::kThreeInTwoOutDouble, Role::kLimit, limit::kThreeInTwoOut);
+    AddPlainTask<OneInTwoOut<double>>(limit::kOneInTwoOutDouble, Role::kLimit, limit::kOneInTwoOut);
+    AddPlainTask<OneInFiveOut>(limit::kOneInFiveOut, Role::kLimit);
+    AddPlainTask<FillFive>(limit::kFillFive, Role::kLimit);
+    AddPlainTask<DelayLine>(limit::kDelayLine, Role::kLimit);
+    AddPlainTask<OneOut>(limit::kOneOut, Role::kLimit);
 }
 
 }  // namespace bench

@@ -79,21 +79,13 @@ private:
     float* m_out[5] = {this->output(), this->output(), this->output(), this->output(), this->output()};
 };
 
-template <class Formula, class Real>
-void AddCookbook(const std::string& name) {
-    AddTask({name, Role::kPeer, "", limit::kOneInFiveOut, [](benchmark::State& state, int32_t block) {
-                 CookbookPeer<Formula, Real> peer(block);
-                 RunBlocks(state, peer.loop());
-             }});
-}
-
 }  // namespace
 
 void AddCookbookPeers() {
-    AddCookbook<TanLowPass, float>(peer::kCookbookTanFloat);
-    AddCookbook<TanLowPass, double>(peer::kCookbookTanDouble);
-    AddCookbook<SinCosLowPass, float>(peer::kCookbookSinCosFloat);
-    AddCookbook<SinCosLowPass, double>(peer::kCookbookSinCosDouble);
+    AddPlainTask<CookbookPeer<TanLowPass, float>>(peer::kCookbookTanFloat, Role::kPeer, limit::kOneInFiveOut);
+    AddPlainTask<CookbookPeer<TanLowPass, double>>(peer::kCookbookTanDouble, Role::kPeer, limit::kOneInFiveOut);
+    AddPlainTask<CookbookPeer<SinCosLowPass, float>>(peer::kCookbookSinCosFloat, Role::kPeer, limit::kOneInFiveOut);
+    AddPlainTask<CookbookPeer<SinCosLowPass, double>>(peer::kCookbookSinCosDouble, Role::kPeer, limit::kOneInFiveOut);
 }
 
 }  // namespace bench

@@ -59,19 +59,11 @@ private:
     float* m_right = output();
 };
 
-template <class Peer>
-void AddPeer(const std::string& name, const std::string& limit) {
-    AddTask({name, Role::kPeer, "", limit, [](benchmark::State& state, int32_t block) {
-                 Peer peer(block);
-                 RunBlocks(state, peer.loop());
-             }});
-}
-
 }  // namespace
 
 void AddPlainPeers() {
-    AddPeer<SinOscillatorPeer>(peer::kStdSinOscillator, limit::kOneOut);
-    AddPeer<FloatPannerPeer>(peer::kFloatPanner, limit::kThreeInTwoOut);
+    AddPlainTask<SinOscillatorPeer>(peer::kStdSinOscillator, Role::kPeer, limit::kOneOut);
+    AddPlainTask<FloatPannerPeer>(peer::kFloatPanner, Role::kPeer, limit::kThreeInTwoOut);
 }
 
 }  // namespace bench

@@ -112,21 +112,13 @@ private:
     float* m_out = output();
 };
 
-template <class Peer>
-void AddPeer(const std::string& name, const std::string& limit) {
-    AddTask({name, Role::kPeer, "", limit, [](benchmark::State& state, int32_t block) {
-                 Peer peer(block);
-                 RunBlocks(state, peer.loop());
-             }});
-}
-
 }  // namespace
 
 void AddStkPeers() {
-    AddPeer<StkResonancePeer>(peer::kStkBiQuadResonance, limit::kOneInFiveOut);
-    AddPeer<StkOscillatorPeer<stk::SineWave>>(peer::kStkSineWave, limit::kOneOut);
-    AddPeer<StkOscillatorPeer<stk::BlitSaw>>(peer::kStkBlitSaw, limit::kOneOut);
-    AddPeer<StkDelayPeer>(peer::kStkDelayLOnePole, limit::kDelayLine);
+    AddPlainTask<StkResonancePeer>(peer::kStkBiQuadResonance, Role::kPeer, limit::kOneInFiveOut);
+    AddPlainTask<StkOscillatorPeer<stk::SineWave>>(peer::kStkSineWave, Role::kPeer, limit::kOneOut);
+    AddPlainTask<StkOscillatorPeer<stk::BlitSaw>>(peer::kStkBlitSaw, Role::kPeer, limit::kOneOut);
+    AddPlainTask<StkDelayPeer>(peer::kStkDelayLOnePole, Role::kPeer, limit::kDelayLine);
 }
 
 }  // namespace bench

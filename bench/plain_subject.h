@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "block_loop.h"
+#include "catalogue.h"
 #include "se_abi.h"
 #include "signals.h"
 
@@ -50,6 +51,17 @@ private:
         static_cast<Derived*>(static_cast<PlainSubject*>(owner))->Process(start, count);
     }
 };
+
+// Registers a subject class (a limit, floor or peer) as a task: each
+// benchmark builds one for its block size and times it. `compared_with`: the
+// limit it is set against, or empty.
+template <class Subject>
+void AddPlainTask(const std::string& name, Role role, const std::string& compared_with = "") {
+    AddTask({name, role, "", compared_with, [](benchmark::State& state, int32_t block) {
+                 Subject subject(block);
+                 RunBlocks(state, subject.loop());
+             }});
+}
 
 }  // namespace bench
 
