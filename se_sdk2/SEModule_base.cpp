@@ -37,9 +37,8 @@ void SEModule_base::HandleEvent(SEHostEvent* event) {
             // A host is not expected to aim at a pin that does not exist or at
             // a slot no description took; such an event is dropped.
             const intptr_t target = event->target;
-            const bool in_range = target >= 0 && target < m_pin_count;
-            SEPin* pin = PinAt(in_range ? static_cast<int32_t>(target) : 0);
-            if (pin != nullptr && in_range && pin->m_module != nullptr) pin->SetStatusAndNotify(event->value);
+            SEPin* pin = target >= 0 && target < m_pin_count ? BuiltPin(static_cast<int32_t>(target)) : nullptr;
+            if (pin != nullptr && pin->m_module != nullptr) pin->SetStatusAndNotify(event->value);
             break;
         }
         case EV_DATA:
@@ -112,6 +111,8 @@ intptr_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, v
 }
 
 void SEModule_base::Open() {
+    // A count of 0 or less (or no callback) builds no pins: the former array,
+    // if any, stays allocated, but PinCount() says that this open built none.
     const auto pin_count = static_cast<int32_t>(HostCall(HOST_PIN_COUNT, 0, 0, nullptr, 0.0f));
     if (pin_count > 0) {
         // The one allocation of the base; a host that cannot give memory here
@@ -120,8 +121,8 @@ void SEModule_base::Open() {
         if (pins == nullptr) return;
         delete[] m_pins;
         m_pins = pins;
-        m_pin_count = pin_count;
     }
+    m_pin_count = pin_count > 0 ? pin_count : 0;
 
     auto takes_slot = [](const SEPinProperties& p) {
         return (p.flags & IO_UI_COMMUNICATION) == 0 || (p.flags & IO_UI_SHARED) != 0;
@@ -130,7 +131,7 @@ void SEModule_base::Open() {
     SEPinProperties properties;
     int32_t description = 0;
     int32_t slot = 0;
-    while (DescribePinCleared(description, &properties) && slot < pin_count) {
+    while (DescribePinCleared(description, &properties) && slot < m_pin_count) {
         if (takes_slot(properties)) {
             m_pins[slot].Bind(this, slot, properties.datatype, properties.variable_address);
             ++slot;
@@ -141,7 +142,7 @@ void SEModule_base::Open() {
     // A repeatable last pin gives its datatype to every slot left over.
     DescribePinCleared(description - 1, &properties);
     if (takes_slot(properties) && (properties.flags & IO_REPEATABLE) != 0) {
-        for (; slot < pin_count; ++slot) m_pins[slot].Bind(this, slot, properties.datatype, nullptr);
+        for (; slot < m_pin_count; ++slot) m_pins[slot].Bind(this, slot, properties.datatype, nullptr);
     }
 }
 

@@ -33,6 +33,11 @@ public:
     intptr_t HostCall(int32_t opcode, int32_t index, int32_t value, void* pointer, float float_value);
     int32_t SampleClock();
     SEPin* PinAt(int32_t index);
+    // The pins this open built: the host's pin count, so a module that was
+    // told of fewer pins than it describes (or of none) takes only these.
+    int32_t PinCount() const { return m_pin_count; }
+    // The pin at `index` when this open built it, else null.
+    SEPin* BuiltPin(int32_t index) { return index >= 0 && index < m_pin_count ? &m_pins[index] : nullptr; }
     bool DescribePinCleared(int32_t index, SEPinProperties* properties);
     // Installs a routine; tells the host only when it really changes.
     void SetProcessFunction(const ProcessFunctionRef& ref);
@@ -55,7 +60,7 @@ protected:
     ProcessFunctionRef m_process_function;
 
 private:
-    int32_t m_pin_count = 0;  // slots in m_pins, to ignore events aimed past them
+    int32_t m_pin_count = 0;  // slots in m_pins
 
     SEModule_base(const SEModule_base&) = delete;
     SEModule_base& operator=(const SEModule_base&) = delete;

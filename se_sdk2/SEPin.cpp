@@ -53,7 +53,13 @@ float SEPin::CurrentValue() {
     const auto now = static_cast<uint32_t>(m_module->SampleClock());
     const float* buffer = *static_cast<float* const*>(m_variable);
     // The clock is 32-bit and may wrap: the difference is taken modulo 2^32.
-    return buffer[static_cast<int32_t>(now - start)];
+    const auto offset = static_cast<int32_t>(now - start);
+    // A present clock outside the buffer the host holds for this block (a
+    // host that delivers an event outside its block) reads nothing.
+    const bool inside = offset >= 0 && offset < m_module->BlockSize();
+    SE_CONTRACT(inside, "now - start < (unsigned)m_module->BlockSize()", kSourcePin, 127);
+    if (!inside || buffer == nullptr) return 0.0f;
+    return buffer[offset];
 }
 
 bool SEPin::IsConnected() { return m_module->HostCall(HOST_IS_CONNECTED, m_index, 0, nullptr, 0.0f) != 0; }
