@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "signal.h"
+#include "sequence_signal.h"
 
 namespace validation {
 

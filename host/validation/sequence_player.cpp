@@ -21,7 +21,7 @@ SequencePlayer::SequencePlayer(const host::ModuleLibrary& library, const std::ve
     : m_pins(pins),
       m_sequence(sequence),
       m_options(options),
-      m_instance(library, pins, traits, SetupFor(sequence, options)) {
+      m_instance(library, traits, SetupFor(sequence, options)) {
     buildTimelines();
 }
 
