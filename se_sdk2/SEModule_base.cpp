@@ -37,8 +37,10 @@ void SEModule_base::HandleEvent(SEHostEvent* event) {
             // A host is not expected to aim at a pin that does not exist or at
             // a slot no description took; such an event is dropped.
             const intptr_t target = event->target;
-            SEPin* pin = target >= 0 && target < m_pin_count ? BuiltPin(static_cast<int32_t>(target)) : nullptr;
-            if (pin != nullptr && pin->m_module != nullptr) pin->SetStatusAndNotify(event->value);
+            const bool in_range = target >= 0 && target < m_pin_count;
+            // PinAt reports a module that has no pin array at all.
+            SEPin* pin = PinAt(in_range ? static_cast<int32_t>(target) : 0);
+            if (pin != nullptr && in_range && pin->m_module != nullptr) pin->SetStatusAndNotify(event->value);
             break;
         }
         case EV_DATA:
