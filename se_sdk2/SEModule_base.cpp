@@ -42,10 +42,8 @@ void SEModule_base::HandleEvent(SEHostEvent* event) {
                 break;
             }
             const intptr_t target = event->target;
-            const bool in_range = target >= 0 && target < m_pin_count;
-            // PinAt reports a module that has no pin array at all.
-            SEPin* pin = PinAt(in_range ? static_cast<int32_t>(target) : 0);
-            if (pin != nullptr && in_range && pin->m_module != nullptr) pin->SetStatusAndNotify(event->value);
+            SEPin* pin = target >= 0 && target < m_pin_count ? BuiltPin(static_cast<int32_t>(target)) : nullptr;
+            if (pin != nullptr && pin->m_module != nullptr) pin->SetStatusAndNotify(event->value);
             break;
         }
         case EV_DATA:
