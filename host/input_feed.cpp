@@ -1,6 +1,8 @@
 #include "input_feed.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace host {
@@ -51,6 +53,17 @@ void InputFeed::fill(int64_t block_start, float* buffer, int32_t length) {
             writeConstant(segment.constant, buffer, offset, end);
         offset = end;
     }
+}
+
+InputFeed::Quiet InputFeed::quiet(int64_t block_start, int32_t length) const {
+    const int64_t last = block_start + std::max(length, 1) - 1;
+    auto after = std::upper_bound(m_segments.begin(), m_segments.end(), last,
+                                  [](int64_t c, const Segment& s) { return c < s.from; });
+    const Segment& in_force = after == m_segments.begin() ? m_segments.front() : *(after - 1);
+    const int64_t next_change = after == m_segments.end() ? INT64_MAX : after->from;
+    const bool held = !in_force.signal && m_run_valid && m_run_bits == BitsOf(in_force.constant) && m_run_from == 0;
+    if (!held) return {block_start, 0, next_change};
+    return {next_change, m_run_to, next_change};
 }
 
 void InputFeed::writeConstant(float value, float* buffer, int32_t from, int32_t to) {

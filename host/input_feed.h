@@ -31,6 +31,17 @@ public:
     // Someone else wrote into the buffer: the next fill writes all of it.
     void forget() { m_run_valid = false; }
 
+    // After a fill of the block of `length` samples from `block_start`: a
+    // fill of a block that ends by `until` and is no longer than `length`
+    // would change nothing (a constant in force fills the buffer that far);
+    // `until` is the block's start where the feed is not that quiet.
+    struct Quiet {
+        int64_t until;
+        int32_t length;
+        int64_t next_change;  // where the next segment begins (INT64_MAX: none)
+    };
+    Quiet quiet(int64_t block_start, int32_t length) const;
+
 private:
     struct Segment {
         int64_t from;

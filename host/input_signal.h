@@ -3,8 +3,9 @@
 // time.
 //
 // A ramp and a sine, the signals of patch files, are computed in a plain loop
-// per block: the sine rotates a phasor that starts each block from the exact
-// phase, so it stays within rounding of sin() without calling it per sample.
+// per block: the sine runs a recurrence that starts each block from the
+// exact phase, so it stays within rounding of sin() without calling it per
+// sample.
 // Any other signal is a source with one virtual call per block; a per-sample
 // function (a test's lambda) is one such source.
 #ifndef HOST_INPUT_SIGNAL_H
@@ -50,7 +51,8 @@ public:
 private:
     enum class Kind { kNone, kRamp, kSine, kSource };
     Kind m_kind = Kind::kNone;
-    double m_a = 0.0, m_b = 0.0, m_c = 0.0, m_d = 0.0;  // ramp: from, to, start, length; sine: radians/sample, amplitude, offset
+    double m_a = 0.0, m_b = 0.0, m_c = 0.0, m_d = 0.0;  // ramp: from, to, start, 1 / length; sine: cycles/sample, amplitude, offset
+    double m_step_re = 1.0, m_step_im = 0.0, m_twice_cos_lanes = 2.0;  // sine: one sample's turn; 2 cos of eight
     std::shared_ptr<const SignalSource> m_source;
 };
 

@@ -1,7 +1,6 @@
 #include "instance.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace host {
@@ -98,6 +97,7 @@ int Instance::pinIndex(const std::string& name) const {
 }
 
 void Instance::findFedInputs() {
+    feedsChanged();
     m_fed_inputs.clear();
     for (const PinInfo& pin : m_pins)
         if (pin.isInput() && pin.isSamples() && m_shared[static_cast<size_t>(pin.index)] == nullptr)
@@ -132,13 +132,13 @@ intptr_t Instance::dispatch(int32_t opcode, int32_t index, int32_t value, void* 
     return result;
 }
 
-void Instance::open() {
+void Instance::openAt(float sample_rate) {
     ModuleCall call;
     call.kind = CallKind::kOpen;
     call.clock = m_clock;
     enter(call);
     if (m_options.send_rate_and_block) {
-        m_record->dispatcher(m_record, DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, m_options.sample_rate);
+        m_record->dispatcher(m_record, DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, sample_rate);
         m_record->dispatcher(m_record, DISPATCH_SET_BLOCK_SIZE, 0,
                              m_options.announced_block_size.value_or(m_options.block_size), nullptr, 0.0f);
     }
@@ -169,7 +169,14 @@ void Instance::deliver(const SEHostEvent& event) {
     call.clock = m_clock;
     call.event = &copy;
     enter(call);
-    m_record->event_entry(m_record->owner, &copy);
+    if (m_options.time_calls) {
+        // What a module does on an event is its own time too.
+        const uint64_t began = CallClockTicks();
+        m_record->event_entry(m_record->owner, &copy);
+        m_processing_ticks += CallClockTicks() - began;
+    } else {
+        m_record->event_entry(m_record->owner, &copy);
+    }
     leave();
 }
 
@@ -183,6 +190,12 @@ SEHostEvent Instance::statusEvent(int pin, int32_t status) const {
     event.value = status;
     event.target = pin;
     return event;
+}
+
+void Instance::rewind() {
+    m_clock = 0;
+    m_block_start = 0;
+    m_block_length = 0;
 }
 
 void Instance::processCall(int32_t start_offset, int32_t count) {
@@ -206,11 +219,10 @@ void Instance::processCall(int32_t start_offset, int32_t count) {
     call.count = count;
     enter(call);
     if (m_options.time_calls) {
-        using Clock = std::chrono::steady_clock;
-        const auto began = Clock::now();
+        const uint64_t began = CallClockTicks();
         m_record->process_entry(m_record->owner, start_offset, count);
-        m_last_call_seconds = std::chrono::duration<double>(Clock::now() - began).count();
-        m_processing_seconds += m_last_call_seconds;
+        m_last_call_ticks = CallClockTicks() - began;
+        m_processing_ticks += m_last_call_ticks;
     } else {
         m_record->process_entry(m_record->owner, start_offset, count);
     }
@@ -246,6 +258,12 @@ void Instance::holdOutputs(int32_t start, int32_t count) {
     }
 }
 
+double Instance::processingSeconds() const {
+    return static_cast<double>(m_processing_ticks) * SecondsPerCallClockTick();
+}
+
+double Instance::lastCallSeconds() const { return static_cast<double>(m_last_call_ticks) * SecondsPerCallClockTick(); }
+
 void Instance::holdOutput(int pin, float value) {
     if (!pinExists(pin)) return;
     m_held[static_cast<size_t>(pin)] = value;
@@ -260,7 +278,10 @@ void Instance::checkBuffers(int32_t start, int32_t count) {
         if (!m_check->compare(pin, *m_buffers[i], m_write_rules[i], m_first_sample_free[i] != 0, start, count, &violation))
             continue;
         m_violations.push_back(violation);
-        if (!m_pins[i].isOutput()) m_feeds[i].forget();  // written by the module: rewritten next block
+        if (!m_pins[i].isOutput()) {
+            m_feeds[i].forget();  // written by the module: rewritten next block
+            feedsChanged();
+        }
     }
 }
 
@@ -272,10 +293,14 @@ void Instance::schedule(Pending pending) {
     std::push_heap(m_pending.begin(), m_pending.end(), ComesLater<Pending>);
 }
 
-void Instance::feedConstant(int pin, int64_t clock, float value) { m_feeds.at(static_cast<size_t>(pin)).setConstant(clock, value); }
+void Instance::feedConstant(int pin, int64_t clock, float value) {
+    m_feeds.at(static_cast<size_t>(pin)).setConstant(clock, value);
+    feedsChanged();
+}
 
 void Instance::feedSignal(int pin, int64_t clock, Signal signal) {
     m_feeds.at(static_cast<size_t>(pin)).setSignal(clock, std::move(signal));
+    feedsChanged();
 }
 
 void Instance::setValueAt(int64_t clock, int pin, float value) {
@@ -341,11 +366,31 @@ void Instance::deliverDue() {
 void Instance::beginBlock(int32_t length) {
     m_block_start = m_clock;
     m_block_length = std::clamp(length, 0, m_buffer_length);
-    for (int32_t pin : m_fed_inputs) {
-        const auto i = static_cast<size_t>(pin);
-        if (m_write_rules[i] == WriteRule::kAnywhere) m_feeds[i].forget();  // the module's scratch
-        m_feeds[i].fill(m_block_start, m_buffers[i]->data(), m_block_length);
+    const int64_t block_end = m_block_start + m_block_length;
+    // Inputs that hold a constant written already cost nothing per block;
+    // all are looked at again where any input's data changes.
+    if (block_end <= m_feeds_quiet_until && m_block_length <= m_feeds_quiet_length) {
+        for (int32_t pin : m_busy_feeds) fillFeed(pin);
+        return;
     }
+    m_busy_feeds.clear();
+    m_feeds_quiet_until = INT64_MAX;
+    m_feeds_quiet_length = m_buffer_length;
+    for (int32_t pin : m_fed_inputs) {
+        const InputFeed::Quiet quiet = fillFeed(pin);
+        const bool busy = quiet.until < block_end || m_write_rules[static_cast<size_t>(pin)] == WriteRule::kAnywhere;
+        if (busy) m_busy_feeds.push_back(pin);
+        m_feeds_quiet_until = std::min(m_feeds_quiet_until, busy ? quiet.next_change : quiet.until);
+        if (!busy) m_feeds_quiet_length = std::min(m_feeds_quiet_length, quiet.length);
+    }
+}
+
+InputFeed::Quiet Instance::fillFeed(int32_t pin) {
+    const auto i = static_cast<size_t>(pin);
+    InputFeed& feed = m_feeds[i];
+    if (m_write_rules[i] == WriteRule::kAnywhere) feed.forget();  // the module's scratch
+    feed.fill(m_block_start, m_buffers[i]->data(), m_block_length);
+    return feed.quiet(m_block_start, m_block_length);
 }
 
 void Instance::process(int64_t samples) {
@@ -373,6 +418,7 @@ void Instance::connectInput(int pin, float* shared_buffer) {
 
 void Instance::allowScratchWrites(int pin) {
     if (pinExists(pin) && m_buffers[static_cast<size_t>(pin)]) m_write_rules[static_cast<size_t>(pin)] = WriteRule::kAnywhere;
+    feedsChanged();
 }
 
 void Instance::allowFirstSampleWrites(int pin, bool allowed) {
@@ -390,6 +436,7 @@ float* Instance::buffer(int pin) {
     const auto i = static_cast<size_t>(pin);
     if (float* shared = m_shared.at(i)) return shared;
     m_feeds[i].forget();
+    feedsChanged();
     m_held_written[i] = 0;
     return bufferBase(pin);
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "buffer_check.h"
+#include "call_clock.h"
 #include "input_feed.h"
 #include "input_signal.h"
 #include "instance_hooks.h"
@@ -102,7 +103,9 @@ public:
 
     // Sends rate and block size, opens, and sends each input and setting pin
     // its status event at the present clock (defaults unless set before).
-    void open();
+    void open() { openAt(m_options.sample_rate); }
+    // The same with another sample rate (an open again, for a hostile host).
+    void openAt(float sample_rate);
     bool isOpen() const { return m_open; }
 
     // ---- Inputs: each change takes effect at `clock` (now by default) with
@@ -147,6 +150,9 @@ public:
     void deliverNow(const SEHostEvent& event);
     // A status event for `pin` at the present clock.
     SEHostEvent statusEvent(int pin, int32_t status) const;
+    // The clock back to the first sample: what a host calls before the open
+    // does not count as the instance's time.
+    void rewind();
 
     // ---- In a patch: an input reading another module's output buffer, and
     // a listener that hears every status the module reports on an output.
@@ -193,9 +199,11 @@ public:
     const std::vector<BufferViolation>& violations() const { return m_violations; }
     int64_t processingCalls() const { return m_processing_calls; }
     int64_t skippedSamples() const { return m_skipped_samples; }
-    // With `time_calls`: the module's own time in processing calls.
-    double processingSeconds() const { return m_processing_seconds; }
-    double lastCallSeconds() const { return m_last_call_seconds; }
+    // With `time_calls`: the module's own time in processing calls and
+    // events, in ticks of the call clock (call_clock.h) and in seconds.
+    uint64_t processingTicks() const { return m_processing_ticks; }
+    double processingSeconds() const;
+    double lastCallSeconds() const;
 
     // Raw dispatcher access, for tests of the interface itself.
     intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
@@ -229,6 +237,8 @@ private:
     void checkBuffers(int32_t start, int32_t count);
     void afterProcessing(int32_t start, int32_t count);
     void findFedInputs();
+    void feedsChanged() { m_feeds_quiet_until = INT64_MIN; }
+    InputFeed::Quiet fillFeed(int32_t pin);
     float* bufferBase(int pin) const;
     bool pinExists(int pin) const { return pin >= 0 && static_cast<size_t>(pin) < m_pins.size(); }
 
@@ -246,6 +256,12 @@ private:
     std::vector<WriteRule> m_write_rules;
     std::vector<uint8_t> m_first_sample_free;
     std::vector<int32_t> m_fed_inputs;      // sample inputs the host writes
+    // Blocks that end by this clock and are no longer than m_feeds_quiet_length
+    // find every fed input but the busy ones (signals, scratch) written
+    // already; at that clock a segment of some input begins.
+    int64_t m_feeds_quiet_until = INT64_MIN;
+    int32_t m_feeds_quiet_length = 0;
+    std::vector<int32_t> m_busy_feeds;
     std::vector<int32_t> m_sample_outputs;  // sample outputs
     std::vector<float> m_held;              // per pin: what a sleeping module's output holds
     std::vector<uint8_t> m_held_written;    // the output's buffer holds it from m_held_from on
@@ -267,8 +283,8 @@ private:
     std::vector<DeliveredEvent> m_delivered;
     int64_t m_processing_calls = 0;
     int64_t m_skipped_samples = 0;
-    double m_processing_seconds = 0.0;
-    double m_last_call_seconds = 0.0;
+    uint64_t m_processing_ticks = 0;
+    uint64_t m_last_call_ticks = 0;
 };
 
 }  // namespace host

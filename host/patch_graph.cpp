@@ -1,7 +1,6 @@
 #include "patch_graph.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace host {
 
@@ -100,11 +99,10 @@ void PatchGraph::process(int64_t samples) {
 }
 
 int32_t PatchGraph::runBlock(int64_t length) {
-    using Clock = std::chrono::steady_clock;
     const auto block = static_cast<int32_t>(std::clamp<int64_t>(length, 0, m_options.block_size));
-    const auto started = Clock::now();
+    const uint64_t started = CallClockTicks();
     for (int id : m_order) m_nodes[static_cast<size_t>(id)].instance->runBlock(block);
-    m_run_seconds += std::chrono::duration<double>(Clock::now() - started).count();
+    m_run_ticks += CallClockTicks() - started;
     if (m_options.keep_taps)
         for (Tap& tap : m_taps) tap.samples.insert(tap.samples.end(), tap.buffer, tap.buffer + block);
     m_clock += block;

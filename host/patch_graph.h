@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "call_clock.h"
 #include "instance.h"
 
 namespace host {
@@ -65,7 +66,7 @@ public:
     // The module's own time in processing calls per node (seconds), and the
     // time the graph took to run its blocks, modules and host together.
     double processingSeconds(int node) const { return m_nodes.at(static_cast<size_t>(node)).instance->processingSeconds(); }
-    double runSeconds() const { return m_run_seconds; }
+    double runSeconds() const { return static_cast<double>(m_run_ticks) * SecondsPerCallClockTick(); }
 
 private:
     struct Node {
@@ -86,7 +87,7 @@ private:
     std::vector<Tap> m_taps;
     std::vector<int> m_order;
     int64_t m_clock = 0;
-    double m_run_seconds = 0.0;
+    uint64_t m_run_ticks = 0;
 };
 
 }  // namespace host
