@@ -58,6 +58,9 @@ host::InstanceOptions CheckedInstance::DriverOptions(const InstanceSetup& setup,
     options.record_calls = false;         // the callback must not allocate
     options.time_calls = true;
     options.hooks = hooks;
+    options.announced_block_size = setup.hostile.announced_block;
+    options.pin_count_answer = setup.hostile.pin_count;
+    options.no_callback = setup.hostile.no_callback;
     return options;
 }
 
@@ -86,7 +89,12 @@ std::string CheckedInstance::pinName(int32_t pin) const {
     return "pin " + std::to_string(pin) + " '" + pins[static_cast<size_t>(pin)].name + "'";
 }
 
+bool CheckedInstance::waived(CheckId check) const {
+    return std::find(m_setup.waived.begin(), m_setup.waived.end(), check) != m_setup.waived.end();
+}
+
 void CheckedInstance::add(CheckId check, const std::string& text) {
+    if (waived(check)) return;
     ++m_finding_count;
     int& texts = m_texts_per_check[static_cast<size_t>(check)];
     if (texts >= 2) return;  // the first counter-examples are what matters
@@ -135,15 +143,62 @@ void CheckedInstance::beginBlock(int32_t length) {
     if (valid()) m_driver.beginBlock(std::min(length, m_setup.block_size));
 }
 
+void CheckedInstance::deliver(SEHostEvent event) {
+    // Without a callback the module's clock reads 0, and so do the stamps.
+    if (m_setup.hostile.no_callback) event.time_stamp = 0;
+    m_driver.deliverNow(event);
+}
+
 void CheckedInstance::deliverPinEvent(int32_t pin, int32_t status) {
-    if (valid()) m_driver.deliverNow(m_driver.statusEvent(pin, status));
+    if (valid()) deliver(m_driver.statusEvent(pin, status));
 }
 
 void CheckedInstance::deliverOddEvent(int32_t type, int32_t target, int32_t value) {
+    deliverStampedEvent(type, target, value, 0);
+}
+
+void CheckedInstance::deliverStampedEvent(int32_t type, int32_t target, int32_t value, int32_t stamp_offset) {
     if (!valid()) return;
     SEHostEvent event = m_driver.statusEvent(target, value);
     event.event_type = type;
+    event.time_stamp = static_cast<int32_t>(static_cast<uint32_t>(event.time_stamp) + static_cast<uint32_t>(stamp_offset));
     m_driver.deliverNow(event);
+}
+
+void CheckedInstance::reopen(float rate) {
+    if (!valid()) return;
+    m_driver.openAt(rate);
+    // An open gives back what the module held; the next notification that
+    // finds it on may take its memory again.
+    m_memory_taken = false;
+}
+
+void CheckedInstance::oddCall(int32_t kind, int32_t number) {
+    if (!valid()) return;
+    // The buffers' end, where an empty call may stand; past it only the
+    // count of 0 keeps a module inside them.
+    int32_t start = blockPosition(), count = 0;
+    switch (kind) {
+        case kEmptyAtEnd: start = m_setup.block_size; break;
+        case kEmptyBeyondEnd: start = m_setup.block_size + std::max(number, 0); break;
+        case kNegativeCount: count = std::min(number, -1); break;
+        default: return;
+    }
+    m_driver.processCall(start, count);
+    collectBufferFindings("call of " + std::to_string(count) + " samples at offset " + std::to_string(start) +
+                          " at clock " + std::to_string(clock()));
+}
+
+void CheckedInstance::callsBeforeOpen(const std::vector<int32_t>& statuses, int32_t length) {
+    if (!valid()) return;
+    for (size_t pin = 0; pin < statuses.size(); ++pin)
+        if (statuses[pin] >= 0) deliverPinEvent(static_cast<int32_t>(pin), statuses[pin]);
+    beginBlock(length);
+    m_driver.processCall(0, std::min(length, m_setup.block_size));
+    collectBufferFindings("call before the open");
+    // Nothing a module does before its open counts as its output.
+    for (auto& recorded : m_recorded) recorded.clear();
+    m_driver.rewind();
 }
 
 void CheckedInstance::restart(int32_t index) {

@@ -36,6 +36,11 @@ struct InstanceSetup {
     bool link_connected = true;
     bool count_allocations = false;
     const void* wavetable = nullptr;  // what a wavetable link carries
+    HostileSetup hostile;             // how the host breaks its side, if it does
+    // Checks that mean nothing for this host: a module that cannot report on
+    // pins it was not given, or hear a host that gave it no callback, is not
+    // judged on what it reports.
+    std::vector<CheckId> waived;
 };
 
 // An input's data from a sample clock on (relative to the open).
@@ -73,6 +78,13 @@ public:
     void oddDispatch(int32_t opcode);
     void sendRateAndBlock(float rate, int32_t block_size);
     void process(int32_t count);  // the next call of the present block
+    // ---- What a conforming host never does
+    void reopen(float rate);  // sample rate, block size and the open again
+    void oddCall(int32_t kind, int32_t number);  // an OddCall
+    void deliverStampedEvent(int32_t type, int32_t target, int32_t value, int32_t stamp_offset);
+    // Status events for `statuses` (one per pin, -1 for none) and a call of
+    // `length` samples before the open; the clock then starts again at 0.
+    void callsBeforeOpen(const std::vector<int32_t>& statuses, int32_t length);
 
     int64_t clock() const { return m_driver.clock(); }  // samples since the open
     int32_t blockPosition() const { return static_cast<int32_t>(m_driver.clock() - m_driver.blockStart()); }
@@ -125,6 +137,8 @@ private:
     std::string describeAnomaly(const Anomaly& anomaly) const;
     std::string pinName(int32_t pin) const;
     int32_t choiceOf(int32_t pin) const;
+    void deliver(SEHostEvent event);
+    bool waived(CheckId check) const;
 
     const ModuleTraits& m_traits;
     InstanceSetup m_setup;
