@@ -178,10 +178,10 @@ void Module::ActiveChanged() {
     ReportOutput(PIN_ONE_OFF);
 }
 
-int32_t Module::RenderedWaveCount() const {
+int32_t Module::ActiveWaveCount() const {
     // The list offers 1 to 4; a stored value outside it must not reach past
-    // the four waves.
-    if (m_active_waves < 1) return 1;
+    // the four waves. At 0 or below no wave counts (wave 1 still renders).
+    if (m_active_waves < 0) return 0;
     return m_active_waves < kWaveCount ? m_active_waves : kWaveCount;
 }
 
@@ -191,7 +191,7 @@ void Module::SelectRenderer() {
     // Only waves that are rendered and switched on count.
     int32_t streaming = m_root_streaming;
     m_phase_streaming_count = 0;
-    for (int32_t wave = 0; wave < RenderedWaveCount(); ++wave) {
+    for (int32_t wave = 0; wave < ActiveWaveCount(); ++wave) {
         if (IsPositiveZero(m_level_value[wave])) continue;  // a wave switched off by a static 0
         streaming += m_tuning_streaming[wave];
         m_phase_streaming_count += m_phase_streaming[wave];

@@ -148,7 +148,7 @@ void Module::ProcessWaves(int32_t start_offset, int32_t sample_count) {
     RenderOneWave<WriteOutput>(0, CaseOf(0, table, kPhasePerSample), table, start_offset, sample_count,
                                pitch.For(*this, 0, start_offset));
 
-    const int32_t wave_count = RenderedWaveCount();
+    const int32_t wave_count = ActiveWaveCount();
     for (int32_t wave = 1; wave < wave_count; ++wave) {
         if (IsPositiveZero(m_level_value[wave])) continue;  // switched off by a static 0: keeps its phase
         if (!SelectTable(wave, reference, start_offset, &table)) continue;
