@@ -50,6 +50,7 @@ private:
     void PolyReset(SEPin* gate);
     ProcessFunctionRef MainRoutine() const;
     void DetectSettledOutput(int32_t start, int32_t count);
+    void ReportOutput(int32_t clock, int32_t status);  // on Dly_Out, when it was built
     void CountDownToSleep(int32_t count);
 
     // Pin variables and state, in the order the module keeps them.
@@ -79,7 +80,7 @@ private:
     int32_t m_feedback_streaming = 0;
     int32_t m_time_streaming = 0;
     int32_t m_audio_streaming = 0;
-    SEPin* m_out_pin = nullptr;
+    SEPin* m_out_pin = nullptr;  // Dly_Out; null when the host built fewer pins
     int16_t m_mode = 0;
     int16_t m_max_delay = 0;
     int16_t m_active = 0;

@@ -85,7 +85,7 @@ void Module::DetectSettledOutput(int32_t start, int32_t count) {
     if (m_settle_countdown <= 0) {
         SetProcessFunction(ProcessRef<Module, &Module::ProcessSettled>());
         const auto next_block = static_cast<int32_t>(static_cast<uint32_t>(SampleClock()) + static_cast<uint32_t>(count));
-        m_out_pin->TransmitStatus(next_block, PIN_ONE_OFF);
+        ReportOutput(next_block, PIN_ONE_OFF);
     }
 }
 
