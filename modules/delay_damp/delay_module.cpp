@@ -137,6 +137,8 @@ void Module::PinStatusChanged(SEPin* pin) {
     // While on, every notification reports the output as moving again.
     ReportOutput(SampleClock(), PIN_STREAMING);
     m_settle_watch = 0;
+    m_settle_block_counts = 0;
+    m_settle_at_next_block = 0;
     if (m_sleep_mode != 0) {
         // Only a silent static input lets the output settle at 0.
         m_settle_watch = m_audio_level == 0.0f ? 1 : 0;

@@ -50,6 +50,7 @@ private:
     void PolyReset(SEPin* gate);
     ProcessFunctionRef MainRoutine() const;
     void DetectSettledOutput(int32_t start, int32_t count);
+    void SettleFrom(int32_t clock);
     void ReportOutput(int32_t clock, int32_t status);  // on Dly_Out, when it was built
     void CountDownToSleep(int32_t count);
 
@@ -75,6 +76,8 @@ private:
     int32_t m_open_block_size = 0;
     int32_t m_sleep_countdown = 0;  // samples before the idle routines ask to sleep
     int32_t m_settle_watch = 0;
+    int32_t m_settle_block_counts = 0;   // the present block began under the watch and has stayed quiet
+    int32_t m_settle_at_next_block = 0;  // the count ran out inside a block: settle where the next begins
     int32_t m_gate_armed = 0;  // mono poly reset: -1 armed, 0 not
     int32_t m_damping_streaming = 0;
     int32_t m_feedback_streaming = 0;
