@@ -98,7 +98,7 @@ void Module::DetectSettledOutput(int32_t start, int32_t count) {
     // Settled where the block ends, as with a whole block. A call that
     // reaches the block size sent at open ends its block; otherwise the
     // next call from a block's first sample tells that the block has ended.
-    if (start + count >= m_open_block_size) {
+    if (static_cast<int64_t>(start) + count >= m_open_block_size) {
         SettleFrom(static_cast<int32_t>(static_cast<uint32_t>(SampleClock()) + static_cast<uint32_t>(count)));
     } else {
         m_settle_at_next_block = 1;
