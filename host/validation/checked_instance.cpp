@@ -236,6 +236,12 @@ void CheckedInstance::sendRateAndBlock(float rate, int32_t block_size) {
 
 bool CheckedInstance::firstSampleOutputs() const {
     if (m_traits.first_sample_outputs.empty()) return false;
+    // A module that was given fewer pins (or no callback) never hears of some
+    // lists the host changes: whether it writes only sample 0 follows the
+    // values it heard of, which the host cannot know.
+    const auto described = static_cast<int32_t>(m_driver.pins().size());
+    const HostileSetup& hostile = m_setup.hostile;
+    if (hostile.no_callback || (hostile.pin_count && *hostile.pin_count < described)) return true;
     for (const ChoiceCondition& condition : m_traits.first_sample_when) {
         const bool equal = choiceOf(condition.pin) == condition.value;
         if (equal != condition.equal) return false;
