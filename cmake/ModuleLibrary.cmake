@@ -5,6 +5,7 @@
 # EXTRA_EXPORTS, for test libraries only), and the "SE_MODULE" marker closing
 # its code section.
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsMarkerLink.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleVersionResource.cmake)
 
 function(se_add_module_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXTRA_EXPORTS" ${ARGN})
@@ -27,6 +28,7 @@ function(se_add_module_library name)
     se_windows_marker_script(script)
     target_link_options(${name} PRIVATE -Wl,-T,${script})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+    se_module_version_resource(${name} ${ARG_SOURCES})
   else()
     set_target_properties(${name} PROPERTIES SUFFIX ".so")
     list(JOIN exports "; " names)
