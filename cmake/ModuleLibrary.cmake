@@ -6,6 +6,7 @@
 # its code section.
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsMarkerLink.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ModuleVersionResource.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseModuleLibraries.cmake)
 
 function(se_add_module_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXTRA_EXPORTS" ${ARGN})
@@ -36,5 +37,8 @@ function(se_add_module_library name)
     file(WRITE ${map} "{\n  global: ${names};\n  local: *;\n};\n")
     target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
     set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
+  endif()
+  if(SE_RELEASE)
+    se_release_module_library(${name})
   endif()
 endfunction()
