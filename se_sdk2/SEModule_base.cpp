@@ -35,7 +35,12 @@ void SEModule_base::HandleEvent(SEHostEvent* event) {
     switch (event->event_type) {
         case EV_PIN_STATUS: {
             // A host is not expected to aim at a pin that does not exist or at
-            // a slot no description took; such an event is dropped.
+            // a slot no description took; such an event is dropped. A module
+            // that never had pins reports it as PinAt would.
+            if (m_pins == nullptr) {
+                SEContractFailed("m_pins != 0", kSourceModuleBase, 150);
+                break;
+            }
             const intptr_t target = event->target;
             SEPin* pin = target >= 0 && target < m_pin_count ? BuiltPin(static_cast<int32_t>(target)) : nullptr;
             if (pin != nullptr && pin->m_module != nullptr) pin->SetStatusAndNotify(event->value);

@@ -106,16 +106,18 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
 void Module::Open() {
     SEModule_base::Open();
     m_sleep_reload = BlockSize();
-    const float sample_rate = SampleRate();
+    const float sample_rate = RateForTables(SampleRate());
     SetRateValues(sample_rate);
     // The tables are shared by every instance: rebuilt only for a new rate.
     if (TablesNeedRebuild(sample_rate)) BuildTables(sample_rate);
-    m_a0_pin = PinAt(kPinA0);
-    m_a1_pin = PinAt(kPinA1);
-    m_a2_pin = PinAt(kPinA2);
-    m_b1_pin = PinAt(kPinB1);
-    m_b2_pin = PinAt(kPinB2);
-    m_function_pin = PinAt(kPinFilterFunction);
+    // Null where the host counted fewer pins than the module describes:
+    // statuses go only to pins that exist.
+    m_a0_pin = BuiltPin(kPinA0);
+    m_a1_pin = BuiltPin(kPinA1);
+    m_a2_pin = BuiltPin(kPinA2);
+    m_b1_pin = BuiltPin(kPinB1);
+    m_b2_pin = BuiltPin(kPinB2);
+    m_function_pin = BuiltPin(kPinFilterFunction);
 }
 
 void Module::PinStatusChanged(SEPin* pin) {
@@ -162,7 +164,7 @@ void Module::PinStatusChanged(SEPin* pin) {
 void Module::TurnOff(int32_t clock) {
     SetProcessFunction(ProcessRef<Module, &Module::ProcessOff>());
     m_filter_function = kFunctionOff;
-    m_function_pin->TransmitStatus(clock, PIN_ONE_OFF);
+    Report(m_function_pin, clock, PIN_ONE_OFF);
     ReportCoefficients(clock, PIN_ONE_OFF);
 }
 
@@ -183,7 +185,7 @@ void Module::SelectRoutine(int32_t clock) {
         m_filter_function = kFunctionIir;
         m_res_balance = ResBalanceFactor(m_filter_type, m_cascade, m_res_balancing != 0);
     }
-    m_function_pin->TransmitStatus(clock, PIN_ONE_OFF);
+    Report(m_function_pin, clock, PIN_ONE_OFF);
 }
 
 void Module::UpdateOutputStatus(int32_t clock) {
@@ -200,12 +202,16 @@ void Module::UpdateOutputStatus(int32_t clock) {
     m_sleep_countdown = m_sleep_reload;
 }
 
+void Module::Report(SEPin* pin, int32_t clock, int32_t status) {
+    if (pin != nullptr) pin->TransmitStatus(clock, status);
+}
+
 void Module::ReportCoefficients(int32_t clock, int32_t status) {
-    m_a0_pin->TransmitStatus(clock, status);
-    m_a1_pin->TransmitStatus(clock, status);
-    m_a2_pin->TransmitStatus(clock, status);
-    m_b1_pin->TransmitStatus(clock, status);
-    m_b2_pin->TransmitStatus(clock, status);
+    Report(m_a0_pin, clock, status);
+    Report(m_a1_pin, clock, status);
+    Report(m_a2_pin, clock, status);
+    Report(m_b1_pin, clock, status);
+    Report(m_b2_pin, clock, status);
 }
 
 void Module::ProcessOff(int32_t start_offset, int32_t sample_count) {

@@ -31,6 +31,7 @@ private:
     void SelectRoutine(int32_t clock);
     void TurnOff(int32_t clock);
     void UpdateOutputStatus(int32_t clock);
+    static void Report(SEPin* pin, int32_t clock, int32_t status);  // a pin not built: nothing
     void ReportCoefficients(int32_t clock, int32_t status);
 
     // Block shapes shared by every filter routine.
@@ -54,7 +55,7 @@ private:
     float* m_b2;
     float m_res_balance;  // factor on Res/Q for the balanced types; 1.0 when none applies
     float m_freq_scale;   // table entries per unit of Pitch/Freq in the Khz and Hz modes
-    SEPin* m_a0_pin;
+    SEPin* m_a0_pin;  // the output pins; null when the host built fewer
     SEPin* m_a1_pin;
     SEPin* m_a2_pin;
     SEPin* m_b1_pin;

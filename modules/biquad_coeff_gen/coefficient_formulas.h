@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "double_pair.h"
+#include "pole_rounding.h"
 #include "table_reading.h"
 
 namespace biquad {
@@ -43,7 +44,16 @@ struct CoefficientValues {
     T a0, a1, a2, b1, b2;
 };
 
-inline Coefficients ToFloats(const CoefficientValues<double>& c) {
+// The values as the outputs will hold them: b1 and b2 already rounded to
+// floats that keep a stable section stable (pole_rounding.h).
+template <class T>
+inline CoefficientValues<T> WithPolesInside(CoefficientValues<T> c) {
+    KeepPolesInside(c.b1, c.b2);
+    return c;
+}
+
+inline Coefficients ToFloats(const CoefficientValues<double>& values) {
+    const CoefficientValues<double> c = WithPolesInside(values);
     return {static_cast<float>(c.a0), static_cast<float>(c.a1), static_cast<float>(c.a2), static_cast<float>(c.b1),
             static_cast<float>(c.b2)};
 }

@@ -1,6 +1,7 @@
 #include "coefficient_tables.h"
 
 #include <cmath>
+#include <limits>
 
 namespace biquad {
 
@@ -90,6 +91,12 @@ void BuildSet(TableEntry* tan, TableEntry* cot, TableEntry* sin, TableEntry* cos
 }
 
 }  // namespace
+
+float RateForTables(float host_rate) {
+    constexpr float kUnsetRate = 44100.0f;
+    if (host_rate > 0.0f && host_rate <= std::numeric_limits<float>::max()) return host_rate;
+    return s_sample_rate > 0.0f ? s_sample_rate : kUnsetRate;
+}
 
 void SetRateValues(float sample_rate) {
     s_sample_rate = sample_rate;

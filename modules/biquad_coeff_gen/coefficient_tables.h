@@ -45,6 +45,14 @@ extern TableEntry s_oct_cot[kTableSize];
 extern TableEntry s_oct_sin[kTableSize];
 extern TableEntry s_oct_cos[kTableSize];
 
+// The rate an Open builds its rate values and tables for: the host's rate
+// when it is a positive finite number. Any other (0, -0.0, negative, NaN,
+// infinite) must not replace what the other instances of the library are
+// reading: the instance takes the rate the library last used instead, or
+// 44100 Hz (the rate a module assumes when the host sends none) when no
+// instance has opened at a usable rate yet.
+float RateForTables(float host_rate);
+
 // Sets the rate values for `sample_rate` (Hz).
 void SetRateValues(float sample_rate);
 

@@ -38,7 +38,8 @@ biquad::Coefficients Module::ComputeAt(int32_t position) {
     const auto factors =
         Formula::Prepare(Resonance<Formula>(m_res[position], m_res_balance),
                          static_cast<double>(m_gain[position]));
-    const auto at = biquad::PositionInTables(Cutoff::Position(static_cast<double>(m_pitch[position]), m_freq_scale));
+    const auto at = biquad::PositionInTables(Cutoff::Position(static_cast<double>(m_pitch[position]), m_freq_scale),
+                                             Formula::Reader::kTop);
     return biquad::ToFloats(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
 }
 
@@ -71,7 +72,7 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     auto read = [&](auto number, int32_t i) {
         using T = decltype(number);
         const T position = Cutoff::Position(LoadWidened<T>(pitch + i), freq_scale);
-        return Formula::Reader::Read(tables, biquad::PositionInTables(position));
+        return Formula::Reader::Read(tables, biquad::PositionInTables(position, Formula::Reader::kTop));
     };
     // What the first pass over a chunk keeps for a sample (or pair): its
     // table values, or, where Res/Q (and Gain) are read every sample, the
@@ -87,13 +88,13 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         }
     };
     auto finish = [&](int32_t i, const auto& fetched) {
-        const auto c = [&] {
+        const auto c = biquad::WithPolesInside([&] {
             if constexpr (Formula::kResEverySample) {
                 return Formula::Finish(fetched);
             } else {
                 return Formula::Evaluate(block_factors, fetched);
             }
-        }();
+        }());
         biquad::StoreAsFloats(a0 + i, c.a0);
         biquad::StoreAsFloats(a1 + i, c.a1);
         biquad::StoreAsFloats(a2 + i, c.a2);

@@ -34,27 +34,36 @@ struct TablePositionPair {
     DoublePair fraction;
 };
 
-// Positions from 2047 up read entry 2047 as it stands: the highest cutoff
-// below Nyquist that the tables hold (22039 Hz at 44.1 kHz; the ceiling of
-// 0.995 x Nyquist in Oct mode). From 2048 up there is no next entry (a cutoff
-// at or above the Nyquist frequency, above 13 V in Oct mode, or an infinite
-// or undefined Pitch/Freq). Between 2047 and 2048 the next entry is the
-// Nyquist one, whose tangent is tan(pi/2), about 1.6e16: a straight line
+// Where reads stop at the top of the tables. The last entry, 2048, is the
+// Nyquist frequency in the linear set (the octave set holds its ceiling of
+// 0.995 x Nyquist there): every Pitch/Freq beyond it, an infinite one and a
+// NaN read at the highest position their table allows.
+//
+// The tangent tables hold at entry 2047 (22039 Hz at 44.1 kHz in the linear
+// set): the next entry is tan(pi/2), about 1.6e16, and a straight line
 // towards it would make W billions of times too large and, like the Nyquist
-// entry itself, put the poles of the low- and high-pass sections on the
-// unit circle.
-constexpr double kHighestSafePosition = kTableLastEntry - 1;
+// entry itself, put the poles of the sections that read it on the unit
+// circle.
+constexpr double kTangentTopPosition = kTableLastEntry - 1;
+// The cotangent, sine and cosine tables interpolate on towards the Nyquist
+// entry and stop a sixteenth of an entry short of it (0.34 Hz below Nyquist
+// at 44.1 kHz): at the Nyquist frequency itself the low-pass, notch and
+// all-pass sections degenerate, their poles meeting the zeros at z = -1.
+constexpr double kTopPosition = kTableLastEntry - 1.0 / 16.0;
 
-// BelowOr replaces a NaN too. The integer part is taken by truncation: x is
-// never negative.
-inline TablePosition PositionInTables(double x) {
-    x = BelowOr(x, kHighestSafePosition);
+// A position inside [0, top]: a NaN reads at the top (minpd and the
+// comparison below return the limit unless x compares below it), a negative
+// value at 0. The integer part is then taken by truncation.
+inline TablePosition PositionInTables(double x, double top) {
+    x = BelowOr(x, top);
+    x = x > 0.0 ? x : 0.0;
     const auto index = static_cast<int32_t>(x);
     return {index, x - index};
 }
 
-inline TablePositionPair PositionInTables(DoublePair x) {
-    x = BelowOr(x, kHighestSafePosition);
+inline TablePositionPair PositionInTables(DoublePair x, double top) {
+    x = BelowOr(x, top);
+    x.v = _mm_max_pd(x.v, _mm_setzero_pd());
     const __m128i index = _mm_cvttpd_epi32(x.v);
     const DoublePair fraction = x - DoublePair{_mm_cvtepi32_pd(index)};
 #if defined(__x86_64__)
@@ -108,6 +117,7 @@ struct OctaveCutoff {
 // for the types built from the sine and cosine; a double for one position, a
 // pair for two.
 struct ReadTan {
+    static constexpr double kTop = kTangentTopPosition;
     template <class Position>
     static auto Read(const TableSet& tables, const Position& at) {
         return Interpolate(tables.tan, at);
@@ -115,6 +125,7 @@ struct ReadTan {
 };
 
 struct ReadCot {
+    static constexpr double kTop = kTopPosition;
     template <class Position>
     static auto Read(const TableSet& tables, const Position& at) {
         return Interpolate(tables.cot, at);
@@ -122,6 +133,7 @@ struct ReadCot {
 };
 
 struct ReadCos {
+    static constexpr double kTop = kTopPosition;
     template <class Position>
     static auto Read(const TableSet& tables, const Position& at) {
         return Interpolate(tables.cos, at);
@@ -135,6 +147,7 @@ struct SinCos {
 };
 
 struct ReadSinCos {
+    static constexpr double kTop = kTopPosition;
     template <class Position>
     static auto Read(const TableSet& tables, const Position& at) {
         using T = decltype(Interpolate(tables.sin, at));

@@ -69,17 +69,12 @@ constexpr ProcessFunctionRef kNothing = ProcessRef<SEModule_base, &SEModule_base
 void Module::Open() {
     SEModule_base::Open();
     m_sleep_reload = BlockSize();
-    m_left_pin = OwnPin(kLeftPin);
-    m_right_pin = OwnPin(kRightPin);
-}
-
-// The pin at `index`, or null when the host gave fewer pins than the panner
-// describes (or no memory for them): such a host gets no status reports
-// rather than a write past the pin array.
-SEPin* Module::OwnPin(int32_t index) {
-    if (m_pins == nullptr) return nullptr;
-    if (HostCall(HOST_PIN_COUNT, 0, 0, nullptr, 0.0f) <= index) return nullptr;
-    return PinAt(index);
+    // Null where the host counted fewer pins than the panner describes (or
+    // none): such a host gets no status reports rather than a write past
+    // the pin array. Asked of this open's pins, so a later open with
+    // another count is answered by the pins it built.
+    m_left_pin = BuiltPin(kLeftPin);
+    m_right_pin = BuiltPin(kRightPin);
 }
 
 void Module::PinStatusChanged(SEPin* pin) {

@@ -31,7 +31,6 @@ private:
     int32_t OutputState() const;
     void ReportOutputs(int32_t state);
     void CountTowardsSleep(int32_t sample_count);
-    SEPin* OwnPin(int32_t index);
 
     // Bound to the pins: the host writes the buffer addresses and list values.
     float* m_audio_in = nullptr;
@@ -42,7 +41,7 @@ private:
     // Static value of the input, or 1.0 while it streams.
     float m_audio_level = 0.0f;
     float m_volume_level = 0.0f;
-    SEPin* m_left_pin = nullptr;
+    SEPin* m_left_pin = nullptr;  // null when the host built fewer pins
     SEPin* m_right_pin = nullptr;
     int32_t m_sleep_reload = 0;     // samples: one block size, read at open
     int32_t m_sleep_countdown = 0;  // samples still to run before asking to sleep

@@ -351,3 +351,51 @@ TEST_F(BiquadTest, OutputsSettleWhenTheLastControlStopsStreaming) {
         EXPECT_EQ(instance.skippedSamples(), 3 * block);
     }
 }
+
+TEST_F(BiquadTest, PerSampleCallsWithAnOddStartAndLengthWriteEverySampleOfTheirRange) {
+    // Two samples are computed side by side and an odd one alone: calls
+    // that start and end on odd offsets, down to a single sample, each
+    // checked value by value, and nothing outside the call written.
+    const int32_t block = 64;
+    struct Call {
+        int32_t start, count;
+    } calls[] = {{1, 1}, {3, 7}, {5, 2}, {11, 13}, {0, 1}, {63, 1}, {0, 63}};
+    for (int type = reference::kLpfA; type < reference::kTypeCount; ++type) {
+        Settings settings;
+        settings.type = type;
+        settings.block = block;
+        settings.honour_sleep = false;
+        settings.pitch_signal = PitchRamp;
+        settings.res_signal = ResRamp;
+        settings.gain_signal = GainRamp;
+        host::Instance& instance = Open(settings);
+        instance.process(block);
+        for (const Call& call : calls) {
+            // The host's present buffers: each sample its own cutoff.
+            for (int32_t i = 0; i < block; ++i) {
+                instance.buffer(kPitch)[i] = PitchRamp(7 * i + call.start);
+                instance.buffer(kRes)[i] = ResRamp(3 * i);
+                instance.buffer(kGain)[i] = GainRamp(5 * i);
+            }
+            MarkOutputs(instance, block);
+            instance.processCall(call.start, call.count);
+            const bool res_every_sample = type >= reference::kBpf && type != reference::kNotch2;
+            for (int32_t i = 0; i < block; ++i) {
+                const std::string where = std::string(reference::TypeName(type)) + ", call [" +
+                                          std::to_string(call.start) + ", +" + std::to_string(call.count) +
+                                          "), sample " + std::to_string(i);
+                Coefficients actual;
+                for (int k = 0; k < 5; ++k) actual[k] = instance.buffer(kCoefficientPins[k])[i];
+                if (i < call.start || i >= call.start + call.count) {
+                    for (int k = 0; k < 5; ++k) ASSERT_EQ(actual[k], kMarker) << where;
+                    continue;
+                }
+                const float res = instance.buffer(kRes)[res_every_sample ? i : call.start];
+                const auto expected = reference::ForPitch(type, reference::kOct, instance.buffer(kPitch)[i], kRate, res,
+                                                          instance.buffer(kGain)[i]);
+                EXPECT_EQ(reference::Mismatch(actual, expected), "") << where;
+            }
+        }
+        EXPECT_TRUE(instance.bufferViolations().empty()) << instance.bufferViolations().front();
+    }
+}

@@ -1,5 +1,6 @@
 // The shared tables: cutoffs at and beyond their end, and their rebuild when an
 // instance opens at a new sample rate.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -20,29 +21,43 @@ bool SameBits(const Coefficients& a, const Coefficients& b) {
 
 }  // namespace
 
-TEST_F(BiquadTest, CutoffsFromTheLastTableEntryUpReadThatEntry) {
+namespace {
+
+// The types whose W is a tangent: interpolating towards tan(pi/2) would
+// make them unstable, so they hold at entry 2047.
+bool ReadsTangent(int type) {
+    return type == reference::kHpfA || type == reference::kHpfB || type == reference::kLpfC ||
+           type == reference::kLpfD || type == reference::kParametric;
+}
+
+}  // namespace
+
+TEST_F(BiquadTest, CutoffsNearAndBeyondTheEndOfTheTables) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // The cotangent, sine and cosine reads interpolate on towards the
+    // Nyquist entry and stop 1/16 entry short of it; the tangent reads hold
+    // at entry 2047.
+    constexpr double kTop = 2048.0 - 1.0 / 16.0;
     struct Case {
         reference::Mode mode;
         float pitch;
+        double position;  // in the linear or octave set, before the hold
         const char* what;
     } cases[] = {
-        // Inside the last entry the tangent would be interpolated towards
-        // tan(pi/2) (about 1.6e16) and put the poles on the unit circle.
-        {reference::kKhz, 2.2045f, "22045 Hz, inside the last entry"},
-        {reference::kHz, 2204.9f, "22049 Hz, inside the last entry"},
-        {reference::kKhz, 2.21f, "22.1 kHz, just above Nyquist"},
-        {reference::kKhz, -3.0f, "30 kHz"},
-        {reference::kKhz, 1e30f, "a huge value"},
-        {reference::kKhz, nan, "not a number"},
-        {reference::kKhz, inf, "infinity"},
-        {reference::kHz, 1e4f, "100 kHz"},
-        {reference::kHz, -inf, "minus infinity"},
-        {reference::kOct, 1.31f, "13.1 V"},
-        {reference::kOct, -3.5f, "-35 V"},
-        {reference::kOct, nan, "not a number"},
-        {reference::kOct, inf, "infinity"},
+        {reference::kKhz, 2.2045f, 2.2045e4 * 4096.0 / 44100.0, "22045 Hz, inside the last entry"},
+        {reference::kHz, 2204.9f, 2.2049e4 * 4096.0 / 44100.0, "22049 Hz, inside the last entry"},
+        {reference::kKhz, 2.21f, kTop, "22.1 kHz, just above Nyquist"},
+        {reference::kKhz, -3.0f, kTop, "30 kHz"},
+        {reference::kKhz, 1e30f, kTop, "a huge value"},
+        {reference::kKhz, nan, kTop, "not a number"},
+        {reference::kKhz, inf, kTop, "infinity"},
+        {reference::kHz, 1e4f, kTop, "100 kHz"},
+        {reference::kHz, -inf, kTop, "minus infinity"},
+        {reference::kOct, 1.31f, kTop, "13.1 V"},
+        {reference::kOct, -3.5f, kTop, "-35 V"},
+        {reference::kOct, nan, kTop, "not a number"},
+        {reference::kOct, inf, kTop, "infinity"},
     };
     const double rate = 44100.0;
     for (int type = reference::kLpfA; type < reference::kTypeCount; ++type) {
@@ -54,10 +69,13 @@ TEST_F(BiquadTest, CutoffsFromTheLastTableEntryUpReadThatEntry) {
             settings.res = 0.5f;
             host::Instance& instance = Open(settings);
             instance.process(kBlock);
-            // Entry 2047: 2047/4096 of the rate in the linear set, the
-            // ceiling of 0.995 x Nyquist in the octave set.
             const reference::TableGeometry tables{c.mode == reference::kOct, rate};
-            const auto expected = reference::AtPosition(type, tables, 2047.0, 0.0, settings.res, settings.gain, 1.0f);
+            const double position = ReadsTangent(type) ? std::min(c.position, 2047.0) : c.position;
+            // The pitch is a float: its position may lie a little off the
+            // decimal one.
+            const double position_error = 1e-7 * position;
+            const auto expected =
+                reference::AtPosition(type, tables, position, position_error, settings.res, settings.gain, 1.0f);
             const Coefficients actual = At(instance, 0);
             EXPECT_EQ(reference::Mismatch(actual, expected), "") << reference::TypeName(type) << " at " << c.what;
             // Both poles stay inside the unit circle.
@@ -65,6 +83,22 @@ TEST_F(BiquadTest, CutoffsFromTheLastTableEntryUpReadThatEntry) {
             EXPECT_LT(std::fabs(actual.b1), 1.0 + actual.b2) << reference::TypeName(type) << " at " << c.what;
         }
     }
+}
+
+TEST_F(BiquadTest, AllpassInsideTheLastEntryInterpolatesItsSine) {
+    // 22045 Hz at 44.1 kHz, Res/Q 10 V: alpha = sn / 0.001 with sn halfway
+    // down to sin(pi); held at entry 2047 a0 would read -0.211.
+    Settings settings;
+    settings.type = reference::kAllpass;
+    settings.freq_mode = reference::kKhz;
+    settings.pitch = 2.2045f;
+    settings.res = 1.0f;
+    host::Instance& instance = Open(settings);
+    instance.process(kBlock);
+    const double sn = std::sin(2.0 * 3.141592653589793 * 22045.0 / 44100.0);
+    const double alpha = sn / static_cast<double>(0.001f);
+    EXPECT_NEAR(At(instance, 0).a0, (1.0 - alpha) / (1.0 + alpha), 2e-3);
+    EXPECT_NEAR(At(instance, 0).a0, 0.168, 1e-3);
 }
 
 TEST_F(BiquadTest, ANewSampleRateRebuildsTheSharedTablesForEveryInstance) {

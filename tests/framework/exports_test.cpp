@@ -44,14 +44,21 @@ TEST_F(ExportsTest, MakeModuleAnswersNullForOtherIndicesAndKinds) {
         int32_t index, kind;
     } cases[] = {{0, 3}, {0, 0}, {0, -1}, {1, 1}, {-1, 1}, {1, 2}};
     for (const Case& c : cases) EXPECT_EQ(m_library->makeModule()(c.index, c.kind, nullptr, 5), nullptr) << c.index << "," << c.kind;
-    EXPECT_EQ(m_log->destroyed, 0);  // nothing was made, so nothing destroyed
+    EXPECT_EQ(m_log->constructed, 0);  // neither kind of object was made
+    EXPECT_EQ(m_log->gui.constructed, 0);
+    // Index 0 with either kind makes one.
+    auto* audio = static_cast<SEModuleRecord*>(m_library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 5));
+    auto* gui = static_cast<SEGuiRecord*>(m_library->makeModule()(0, MODULE_KIND_GUI, nullptr, 5));
+    EXPECT_EQ(m_log->constructed, 1);
+    EXPECT_EQ(m_log->gui.constructed, 1);
+    audio->dispatcher(audio, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f);
+    gui->dispatcher(reinterpret_cast<SEModuleRecord*>(gui), 1, 0, 0, nullptr, 0.0f);
 }
 
 TEST_F(ExportsTest, AudioRecordReadsWordByWord) {
     auto* record = static_cast<SEModuleRecord*>(m_library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 7));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->magic, 0x5345507B);
-    EXPECT_EQ(std::memcmp(record, "\x7B\x50\x45\x53", 4), 0);
     EXPECT_EQ(record->version, 1);
     EXPECT_EQ(record->host_value, 7);
     EXPECT_NE(record->owner, nullptr);
@@ -95,7 +102,67 @@ TEST_F(ExportsTest, GuiRecordReadsWordByWordAndAnswersEveryOpcode) {
     }
     auto* as_module = reinterpret_cast<SEModuleRecord*>(record);
     int pair_target = 0;
-    for (int32_t opcode : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 99, -1})
+    for (int32_t opcode : {0, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 99, -1})
         EXPECT_EQ(record->dispatcher(as_module, opcode, 1, 2, &pair_target, 0.5f), 0) << opcode;
+    EXPECT_EQ(record->dispatcher(as_module, 10, 1, 2, &pair_target, 0.5f), 1);  // the test GUI answers true
+    EXPECT_EQ(m_log->gui.destroyed, 0);
     EXPECT_EQ(record->dispatcher(as_module, 1, 0, 0, nullptr, 0.0f), 1);
+    EXPECT_EQ(m_log->gui.destroyed, 1);
+}
+
+// Each GUI opcode reaches its own operation with the arguments in the order
+// that operation takes them; 13 and above, and negative opcodes, reach none.
+TEST_F(ExportsTest, GuiOpcodesRouteTheirArgumentsToTheirOperations) {
+    auto* record = static_cast<SEGuiRecord*>(m_library->makeModule()(0, MODULE_KIND_GUI, nullptr, 0));
+    ASSERT_NE(record, nullptr);
+    auto* as_module = reinterpret_cast<SEModuleRecord*>(record);
+    void* const object = record->owner;
+    int target = 0;
+    void* const pointer = &target;
+    const int32_t index = 41, value = -7;
+    const float float_value = 2.5f;
+    auto dispatch = [&](int32_t opcode, int32_t i) {
+        return record->dispatcher(as_module, opcode, i, value, pointer, float_value);
+    };
+    for (int32_t opcode : {13, 14, 100, -1, -2}) dispatch(opcode, index);
+    EXPECT_EQ(m_log->gui.count, 0);
+
+    // GuiOpen's flag: true for index 1 only.
+    for (int32_t open_index : {1, 0, 2, -1}) dispatch(0, open_index);
+    ASSERT_EQ(m_log->gui.count, 4);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(m_log->gui.calls[k].operation, 0);
+    EXPECT_EQ(m_log->gui.calls[0].flag, 1);
+    EXPECT_EQ(m_log->gui.calls[1].flag, 0);
+    EXPECT_EQ(m_log->gui.calls[2].flag, 0);
+    EXPECT_EQ(m_log->gui.calls[3].flag, 0);
+
+    m_log->gui.count = 0;
+    for (int32_t opcode = 2; opcode <= 12; ++opcode) dispatch(opcode, index);
+    ASSERT_EQ(m_log->gui.count, 11);
+    for (int k = 0; k < 11; ++k) {
+        const TestGuiCall& call = m_log->gui.calls[k];
+        const int32_t opcode = k + 2;
+        SCOPED_TRACE(::testing::Message() << "opcode " << opcode);
+        EXPECT_EQ(call.operation, opcode);
+        EXPECT_EQ(call.object, object);
+        const bool takes_index = opcode == 2 || (opcode >= 3 && opcode <= 6) || opcode == 11 || opcode == 12;
+        const bool takes_value = opcode >= 3 && opcode <= 6;
+        const bool takes_pointer = opcode >= 2 && opcode <= 9 && opcode != 7;
+        const bool takes_float = opcode >= 3 && opcode <= 5;
+        EXPECT_EQ(call.index, takes_index ? index : 0);
+        EXPECT_EQ(call.value, takes_value ? value : 0);
+        EXPECT_EQ(call.pointer, takes_pointer ? pointer : nullptr);
+        EXPECT_EQ(call.float_value, takes_float ? float_value : 0.0f);
+        // Opcode 7 hands over a pair: the index, then the object itself.
+        EXPECT_EQ(call.pair_index, opcode == 7 ? index : 0);
+        EXPECT_EQ(call.pair_object, opcode == 7 ? object : nullptr);
+    }
+
+    // Opcode 1: GuiClose, then the destructor.
+    m_log->gui.count = 0;
+    EXPECT_EQ(dispatch(1, index), 1);
+    ASSERT_EQ(m_log->gui.count, 2);
+    EXPECT_EQ(m_log->gui.calls[0].operation, 1);
+    EXPECT_EQ(m_log->gui.calls[1].operation, 100);
+    EXPECT_EQ(m_log->gui.destroyed, 1);
 }

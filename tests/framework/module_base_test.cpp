@@ -28,7 +28,8 @@ TEST_F(ModuleBaseTest, FreshModuleHasDefaultRateBlockAndProcessNothing) {
     auto* query = reinterpret_cast<ProcessQueryRecord*>(instance->dispatch(DISPATCH_QUERY_PROCESS));
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(query->one, 1);
-    EXPECT_EQ(query->size, static_cast<int32_t>(sizeof(ProcessFunctionRef)));
+    // The entry address and two zero words: 12 bytes as the 32-bit host reads it.
+    EXPECT_EQ(query->size, sizeof(void*) == 4 ? 12 : 16);
     EXPECT_EQ(query->function->entry, instance->record()->process_entry);
     EXPECT_EQ(query->function->zero0, 0);
     EXPECT_EQ(query->function->zero1, 0);

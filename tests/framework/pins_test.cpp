@@ -78,3 +78,19 @@ TEST_F(PinsTest, CurrentValueReadsTheSampleAtThePresentClock) {
     EXPECT_EQ(ContractReports()[0].source, "..\\se_sdk2\\SEPin");
     EXPECT_EQ(ContractReports()[0].line, 125);
 }
+
+TEST_F(PinsTest, IsConnectedAsksTheHostWithThePinsOwnIndex) {
+    Configure({Pin(DR_IN, DT_FSAMPLE), Pin(DR_IN, DT_FSAMPLE), Pin(DR_IN, DT_CHOICE)});
+    Instance instance(*m_library);
+    instance.setConnected(1, true);
+    instance.open();
+    instance.clearCalls();
+    TestPinView view;
+    for (int32_t pin = 0; pin < 3; ++pin) {
+        ASSERT_EQ(m_inspect(instance.record(), pin, &view), 1);
+        EXPECT_EQ(view.connected, pin == 1 ? 1 : 0) << pin;
+    }
+    auto asked = instance.callsOf(HOST_IS_CONNECTED);
+    ASSERT_EQ(asked.size(), 3u);
+    for (int32_t pin = 0; pin < 3; ++pin) EXPECT_EQ(asked[static_cast<size_t>(pin)].index, pin);
+}

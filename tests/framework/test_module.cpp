@@ -9,6 +9,7 @@
 namespace {
 TestModuleConfig s_config;
 TestModuleLog s_log;
+TestGuiLog& s_gui_log = s_log.gui;
 
 void Append(int32_t* list, int32_t* count, int32_t value) {
     if (*count < kTestMaxLog) list[(*count)++] = value;
@@ -17,7 +18,7 @@ void Append(int32_t* list, int32_t* count, int32_t value) {
 
 class Module : public SEModule_base {
 public:
-    Module(HostCallback callback, intptr_t host_value) : SEModule_base(callback, host_value) {}
+    Module(HostCallback callback, intptr_t host_value) : SEModule_base(callback, host_value) { ++s_log.constructed; }
     ~Module() override { ++s_log.destroyed; }
 
     bool DescribePin(int32_t index, SEPinProperties* properties) override {
@@ -71,7 +72,78 @@ private:
     } m_members[kTestMaxPins] = {};
 };
 
-SE_MODULE_LIBRARY(Module)
+// A GUI-side object that logs what each of its operations received, so the
+// tests can check how SEGUI_base routes every opcode's arguments.
+class TestGui : public SEGUI_base {
+public:
+    TestGui(HostCallback callback, intptr_t host_value) : SEGUI_base(callback, host_value) {
+        ++s_gui_log.constructed;
+    }
+    ~TestGui() override {
+        ++s_gui_log.destroyed;
+        Log(100);
+    }
+
+    void GuiOpen(bool flag) override { Log(0).flag = flag ? 1 : 0; }
+    void GuiClose() override { Log(1); }
+    void OnGuiOpcode2(int32_t index, void* pointer) override {
+        TestGuiCall& call = Log(2);
+        call.index = index;
+        call.pointer = pointer;
+    }
+    void OnGuiOpcode3(void* pointer, float float_value, int32_t index, int32_t value) override {
+        LogPair(3, pointer, float_value, index, value);
+    }
+    void OnGuiOpcode4(void* pointer, float float_value, int32_t index, int32_t value) override {
+        LogPair(4, pointer, float_value, index, value);
+    }
+    void OnGuiOpcode5(void* pointer, float float_value, int32_t index, int32_t value) override {
+        LogPair(5, pointer, float_value, index, value);
+    }
+    void OnGuiOpcode8(void* pointer) override { Log(8).pointer = pointer; }
+    void OnGuiOpcode9(void* pointer) override { Log(9).pointer = pointer; }
+    bool OnGuiOpcode10() override {
+        Log(10);
+        return true;  // the base answers false; the dispatcher must pass this on as 1
+    }
+    void OnGuiOpcode11(int32_t index) override { Log(11).index = index; }
+    void OnGuiOpcode12(int32_t index) override { Log(12).index = index; }
+    void OnGuiOpcode6(int32_t value, int32_t index, void* pointer) override {
+        TestGuiCall& call = Log(6);
+        call.value = value;
+        call.index = index;
+        call.pointer = pointer;
+    }
+    void OnGuiOpcode7(SEGuiIndexPair* pair) override {
+        TestGuiCall& call = Log(7);
+        call.pair_index = pair->index;
+        call.pair_object = pair->gui_object;
+    }
+
+private:
+    TestGuiCall& Log(int32_t operation) {
+        static TestGuiCall overflow;
+        TestGuiCall& call = s_gui_log.count < kTestMaxLog ? s_gui_log.calls[s_gui_log.count++] : overflow;
+        std::memset(&call, 0, sizeof call);
+        call.operation = operation;
+        call.object = this;
+        return call;
+    }
+    void LogPair(int32_t operation, void* pointer, float float_value, int32_t index, int32_t value) {
+        TestGuiCall& call = Log(operation);
+        call.pointer = pointer;
+        call.float_value = float_value;
+        call.index = index;
+        call.value = value;
+    }
+};
+
+SEModule_base* MakeAudioModule(HostCallback callback, intptr_t host_value) noexcept {
+    return MakeWithoutThrowing<Module>(callback, host_value);
+}
+SEGUI_base* MakeGuiModule(HostCallback callback, intptr_t host_value) noexcept {
+    return MakeWithoutThrowing<TestGui>(callback, host_value);
+}
 
 const SEModuleTexts kModuleTexts = {"TEST_Module", "Test Module", "Test module\nVer:1.00\nFramework tests only"};
 
@@ -91,9 +163,14 @@ TEST_EXPORT void SE_CALL testConfigure(const TestModuleConfig* config) {
 }
 TEST_EXPORT TestModuleLog* SE_CALL testLog() { return &s_log; }
 TEST_EXPORT int32_t SE_CALL testInspectPin(SEModuleRecord* record, int32_t index, TestPinView* view) {
-    SEPin* pins = FromRecord(record)->Pins();
-    if (pins == nullptr) return 0;
-    SEPin& pin = pins[index];
+    std::memset(view, 0, sizeof *view);
+    Module* module = FromRecord(record);
+    view->pin_count = module->PinCount();
+    view->built_pin = module->BuiltPin(index);
+    if (view->built_pin == nullptr) return 0;
+    SEPin& pin = module->Pins()[index];
+    view->array_element = &pin;
+    view->connected = pin.IsConnected() ? 1 : 0;
     view->variable = pin.m_variable;
     view->module = pin.m_module;
     view->index = pin.m_index;

@@ -12,6 +12,24 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 const host::WavetableProvider& Provider() { return host::WavetableProvider::Shared(); }
 
+// One cycle of sin and cos at 2048 points, so that analysing 2,560 tables
+// costs no trigonometry per point (the 32-bit targets run emulated on some
+// machines, where each libm call is slow).
+struct UnitCycle {
+    double sine[2048];
+    double cosine[2048];
+    UnitCycle() {
+        for (int j = 0; j < 2048; ++j) {
+            sine[j] = std::sin(2.0 * kPi * j / 2048.0);
+            cosine[j] = std::cos(2.0 * kPi * j / 2048.0);
+        }
+    }
+};
+const UnitCycle& Cycle() {
+    static const UnitCycle cycle;
+    return cycle;
+}
+
 // Amplitudes of sin and cos of harmonic n in one cycle of 2048 entries.
 struct Harmonic {
     double sine;
@@ -20,9 +38,9 @@ struct Harmonic {
 Harmonic Analyse(const std::vector<double>& cycle, int n) {
     Harmonic h{0.0, 0.0};
     for (int j = 0; j < 2048; ++j) {
-        const double angle = 2.0 * kPi * ((n * j) % 2048) / 2048.0;
-        h.sine += cycle[j] * std::sin(angle);
-        h.cosine += cycle[j] * std::cos(angle);
+        const int phase = (n * j) % 2048;
+        h.sine += cycle[j] * Cycle().sine[phase];
+        h.cosine += cycle[j] * Cycle().cosine[phase];
     }
     h.sine /= 1024.0;
     h.cosine /= 1024.0;
@@ -86,8 +104,9 @@ TEST(WavetableProvider, TableNHoldsExactlyTheFirstNHarmonics) {
             const Harmonic h = Analyse(added, n);
             double residual = 0.0;
             for (int j = 0; j < 2048; ++j) {
-                const double angle = 2.0 * kPi * ((n * j) % 2048) / 2048.0;
-                residual = std::max(residual, std::fabs(added[j] - h.sine * std::sin(angle) - h.cosine * std::cos(angle)));
+                const int phase = (n * j) % 2048;
+                residual = std::max(
+                    residual, std::fabs(added[j] - h.sine * Cycle().sine[phase] - h.cosine * Cycle().cosine[phase]));
             }
             ASSERT_LT(residual, 2e-6) << "table " << n << " adds more than harmonic " << n;
             energy += h.sine * h.sine + h.cosine * h.cosine;
@@ -140,15 +159,25 @@ TEST(WavetableProvider, RenderedSawHasNoPartialAboveTheLimit) {
         osc->process(4410);  // 0.1 s: 10 Hz per bin, 44 cycles of 440 Hz
         const std::vector<float>& out = osc->output(kWaveOut);
         const size_t n = out.size();
+        std::vector<double> windowed(n);  // Blackman-Harris window
+        double gain = 0.0;
+        for (size_t k = 0; k < n; ++k) {
+            const double x = 2.0 * kPi * k / n;
+            const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+            windowed[k] = w * out[k];
+            gain += w;
+        }
+        // One bin at `hz`, its phasor turned by complex multiplication rather
+        // than a sin and cos per sample (drift stays near 1e-13 over 4410).
         auto magnitude = [&](double hz) {
-            double re = 0.0, im = 0.0, gain = 0.0;
+            const double step_re = std::cos(2.0 * kPi * hz / 44100.0), step_im = std::sin(2.0 * kPi * hz / 44100.0);
+            double re = 0.0, im = 0.0, phasor_re = 1.0, phasor_im = 0.0;
             for (size_t k = 0; k < n; ++k) {
-                const double x = 2.0 * kPi * k / n;  // Blackman-Harris window
-                const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-                const double angle = 2.0 * kPi * hz * k / 44100.0;
-                re += w * out[k] * std::cos(angle);
-                im += w * out[k] * std::sin(angle);
-                gain += w;
+                re += windowed[k] * phasor_re;
+                im += windowed[k] * phasor_im;
+                const double turned_re = phasor_re * step_re - phasor_im * step_im;
+                phasor_im = phasor_re * step_im + phasor_im * step_re;
+                phasor_re = turned_re;
             }
             return 2.0 * std::hypot(re, im) / gain;
         };

@@ -28,80 +28,101 @@ void SetConstant(host::Instance& panner, int pin, float value, Control control) 
 
 }  // namespace
 
-TEST_F(PannerTest, PanLawGainsAtTheirPublishedPoints) {
+// The published points of every pan law and both volume laws, on the path
+// a user's fixed settings take (both controls static): left and right gain
+// times the input, each output rounded once. The per-sample path is checked
+// against the formulas in panner_routine_test.cpp.
+TEST_F(PannerTest, PublishedGainsOfEveryLaw) {
     struct Case {
         int law;
+        int volume_mode;
         double pan_volts;
-        double left;
+        double volume_volts;
+        double left;  // times the input
         double right;
     };
     const Case cases[] = {
         // The centre.
-        {kBalanced, 0.0, 0.5, 0.5},
-        {kAnalogue, 0.0, 0.75, 0.75},
-        {kPeak1, 0.0, 1.0, 1.0},
-        {kPeak2, 0.0, 1.0, 1.0},
-        {kPeak3, 0.0, 1.0, 1.0},
-        {kEdge, 0.0, 0.0, 0.0},
+        {kBalanced, kLinear, 0.0, 10.0, 0.5, 0.5},
+        {kAnalogue, kLinear, 0.0, 10.0, 0.75, 0.75},
+        {kPeak1, kLinear, 0.0, 10.0, 1.0, 1.0},
+        {kPeak2, kLinear, 0.0, 10.0, 1.0, 1.0},
+        {kPeak3, kLinear, 0.0, 10.0, 1.0, 1.0},
+        {kEdge, kLinear, 0.0, 10.0, 0.0, 0.0},
         // Half way to the right, and the mirror image.
-        {kBalanced, 2.5, 0.25, 0.75},
-        {kAnalogue, 2.5, 0.4375, 0.9375},
-        {kPeak1, 2.5, 0.5, 1.0},
-        {kPeak2, 2.5, 0.25, 1.0},
-        {kPeak3, 2.5, 0.75, 1.0},
-        {kEdge, 2.5, 0.0, 0.5},
-        {kBalanced, -2.5, 0.75, 0.25},
-        {kAnalogue, -2.5, 0.9375, 0.4375},
-        {kPeak1, -2.5, 1.0, 0.5},
-        {kPeak2, -2.5, 1.0, 0.25},
-        {kPeak3, -2.5, 1.0, 0.75},
-        {kEdge, -2.5, 0.5, 0.0},
+        {kBalanced, kLinear, 2.5, 10.0, 0.25, 0.75},
+        {kAnalogue, kLinear, 2.5, 10.0, 0.4375, 0.9375},
+        {kPeak1, kLinear, 2.5, 10.0, 0.5, 1.0},
+        {kPeak2, kLinear, 2.5, 10.0, 0.25, 1.0},
+        {kPeak3, kLinear, 2.5, 10.0, 0.75, 1.0},
+        {kEdge, kLinear, 2.5, 10.0, 0.0, 0.5},
+        {kBalanced, kLinear, -2.5, 10.0, 0.75, 0.25},
+        {kAnalogue, kLinear, -2.5, 10.0, 0.9375, 0.4375},
+        {kPeak1, kLinear, -2.5, 10.0, 1.0, 0.5},
+        {kPeak2, kLinear, -2.5, 10.0, 1.0, 0.25},
+        {kPeak3, kLinear, -2.5, 10.0, 1.0, 0.75},
+        {kEdge, kLinear, -2.5, 10.0, 0.5, 0.0},
         // The ends of the range: full right, full left, for every law.
-        {kBalanced, 5.0, 0.0, 1.0},
-        {kAnalogue, 5.0, 0.0, 1.0},
-        {kPeak1, 5.0, 0.0, 1.0},
-        {kPeak2, 5.0, 0.0, 1.0},
-        {kPeak3, 5.0, 0.0, 1.0},
-        {kEdge, 5.0, 0.0, 1.0},
-        {kBalanced, -5.0, 1.0, 0.0},
-        {kAnalogue, -5.0, 1.0, 0.0},
-        {kPeak1, -5.0, 1.0, 0.0},
-        {kPeak2, -5.0, 1.0, 0.0},
-        {kPeak3, -5.0, 1.0, 0.0},
-        {kEdge, -5.0, 1.0, 0.0},
+        {kBalanced, kLinear, 5.0, 10.0, 0.0, 1.0},
+        {kAnalogue, kLinear, 5.0, 10.0, 0.0, 1.0},
+        {kPeak1, kLinear, 5.0, 10.0, 0.0, 1.0},
+        {kPeak2, kLinear, 5.0, 10.0, 0.0, 1.0},
+        {kPeak3, kLinear, 5.0, 10.0, 0.0, 1.0},
+        {kEdge, kLinear, 5.0, 10.0, 0.0, 1.0},
+        {kBalanced, kLinear, -5.0, 10.0, 1.0, 0.0},
+        {kAnalogue, kLinear, -5.0, 10.0, 1.0, 0.0},
+        {kPeak1, kLinear, -5.0, 10.0, 1.0, 0.0},
+        {kPeak2, kLinear, -5.0, 10.0, 1.0, 0.0},
+        {kPeak3, kLinear, -5.0, 10.0, 1.0, 0.0},
+        {kEdge, kLinear, -5.0, 10.0, 1.0, 0.0},
         // Beyond the range nothing is clamped.
-        {kBalanced, 7.0, -0.2, 1.2},
-        {kPeak1, 7.0, -0.4, 1.0},
-        {kEdge, -7.0, 1.4, 0.0},
+        {kBalanced, kLinear, 7.0, 10.0, -0.2, 1.2},
+        {kPeak1, kLinear, 7.0, 10.0, -0.4, 1.0},
+        {kEdge, kLinear, -7.0, 10.0, 1.4, 0.0},
+        // Volume: linear (negative inverts), squared under "Analogue" and
+        // under every entry off the list.
+        {kPeak1, kLinear, 0.0, -10.0, -1.0, -1.0},
+        {kPeak1, kLinear, 0.0, 5.0, 0.5, 0.5},
+        {kPeak1, kLinear, 0.0, 0.0, 0.0, 0.0},
+        {kPeak1, kLinear, 0.0, 20.0, 2.0, 2.0},
+        {kPeak1, kAnalogueVolume, 0.0, 10.0, 1.0, 1.0},
+        {kPeak1, kAnalogueVolume, 0.0, -10.0, 1.0, 1.0},
+        {kPeak1, kAnalogueVolume, 0.0, 5.0, 0.25, 0.25},
+        {kPeak1, kAnalogueVolume, 0.0, -5.0, 0.25, 0.25},
+        {kPeak1, kAnalogueVolume, 0.0, 20.0, 4.0, 4.0},
+        {kBalanced, kAnalogueVolume, 2.5, 5.0, 0.0625, 0.1875},
+        {kPeak1, 2, 0.0, 5.0, 0.25, 0.25},
+        {kPeak1, 7, 0.0, -5.0, 0.25, 0.25},
+        {kPeak1, -1, 0.0, 5.0, 0.25, 0.25},
     };
     for (const Case& c : cases) {
-        for (Control pan_control : {Control::kStatic, Control::kStreaming}) {
-            SCOPED_TRACE(::testing::Message() << PanLawName(c.law) << " at " << c.pan_volts << " V, pan "
-                                              << Name(pan_control));
-            auto panner = Make(40);
-            panner->setChoice(kPanMode, c.law);
-            panner->setSignal(kAudioIn, TestAudio);
-            panner->setValue(kVolume, Volts(10.0));
-            SetConstant(*panner, kPan, Volts(c.pan_volts), pan_control);
-            panner->open();
-            panner->process(120);
+        SCOPED_TRACE(::testing::Message() << PanLawName(c.law) << " at " << c.pan_volts << " V, volume mode "
+                                          << c.volume_mode << " at " << c.volume_volts << " V");
+        auto panner = Make(40);
+        panner->setChoice(kPanMode, c.law);
+        panner->setChoice(kVolumeMode, c.volume_mode);
+        panner->setSignal(kAudioIn, TestAudio);
+        panner->setValue(kVolume, Volts(c.volume_volts));
+        panner->setValue(kPan, Volts(c.pan_volts));
+        panner->open();
+        panner->process(120);
 
-            // The published figures hold for the pan as the float it is
-            // (7 V is not exact as one); the outputs are that float's gains
-            // times the input, rounded once.
-            const Gains gains = ReferencePanGains(c.law, Volts(c.pan_volts));
-            EXPECT_NEAR(gains.left, c.left, 1e-7);
-            EXPECT_NEAR(gains.right, c.right, 1e-7);
-            const auto& left = panner->output(kLeft);
-            const auto& right = panner->output(kRight);
-            ASSERT_EQ(left.size(), 120u);
-            for (int64_t t = 0; t < 120; ++t) {
-                const double audio = TestAudio(t);
-                ASSERT_TRUE(SampleMatches(left[t], audio * gains.left)) << "Left at " << t;
-                ASSERT_TRUE(SampleMatches(right[t], audio * gains.right)) << "Right at " << t;
-            }
-            EXPECT_TRUE(panner->bufferViolations().empty()) << panner->bufferViolations().front();
+        // The published figures hold for the controls as the floats they
+        // are (7 V is not exact as one); the outputs are those floats'
+        // gains times the input, rounded once.
+        const Gains gains = ReferencePanGains(c.law, Volts(c.pan_volts));
+        const double factor = ReferenceVolumeFactor(c.volume_mode, Volts(c.volume_volts));
+        EXPECT_NEAR(gains.left * factor, c.left, 1e-7);
+        EXPECT_NEAR(gains.right * factor, c.right, 1e-7);
+        const auto& left = panner->output(kLeft);
+        const auto& right = panner->output(kRight);
+        ASSERT_EQ(left.size(), 120u);
+        for (int64_t t = 0; t < 120; ++t) {
+            const double audio = TestAudio(t);
+            ASSERT_TRUE(SampleMatches(left[t], audio * gains.left * factor)) << "Left at " << t;
+            ASSERT_TRUE(SampleMatches(right[t], audio * gains.right * factor)) << "Right at " << t;
         }
+        EXPECT_TRUE(panner->bufferViolations().empty()) << panner->bufferViolations().front();
     }
 }
 
@@ -119,39 +140,6 @@ TEST_F(PannerTest, NegativeZeroPanTakesTheNegativeSide) {
         panner->process(32);
         for (float sample : panner->output(kLeft)) EXPECT_TRUE(sample == 0.0f && !std::signbit(sample)) << sample;
         for (float sample : panner->output(kRight)) EXPECT_TRUE(sample == 0.0f && !std::signbit(sample)) << sample;
-    }
-}
-
-TEST_F(PannerTest, VolumeLaws) {
-    struct Case {
-        int volume_mode;
-        double volume_volts;
-        double factor;
-    };
-    const Case cases[] = {
-        {kLinear, 10.0, 1.0},   {kLinear, -10.0, -1.0},  {kLinear, 5.0, 0.5},   {kLinear, 0.0, 0.0},
-        {kLinear, 20.0, 2.0},   {kAnalogueVolume, 10.0, 1.0}, {kAnalogueVolume, -10.0, 1.0},
-        {kAnalogueVolume, 5.0, 0.25}, {kAnalogueVolume, -5.0, 0.25}, {kAnalogueVolume, 20.0, 4.0},
-        // Entries outside the list take the squared law.
-        {2, 5.0, 0.25},         {7, -5.0, 0.25},         {-1, 5.0, 0.25},
-    };
-    for (const Case& c : cases) {
-        for (Control volume_control : {Control::kStatic, Control::kStreaming}) {
-            SCOPED_TRACE(::testing::Message() << "volume mode " << c.volume_mode << " at " << c.volume_volts
-                                              << " V, " << Name(volume_control));
-            auto panner = Make(32);
-            panner->setChoice(kPanMode, kPeak1);  // both sides at full gain at the centre
-            panner->setChoice(kVolumeMode, c.volume_mode);
-            panner->setSignal(kAudioIn, TestAudio);
-            SetConstant(*panner, kVolume, Volts(c.volume_volts), volume_control);
-            panner->open();
-            panner->process(64);
-            for (int64_t t = 0; t < 64; ++t) {
-                const double expected = TestAudio(t) * c.factor;
-                ASSERT_TRUE(SampleMatches(panner->output(kLeft)[t], expected)) << "Left at " << t;
-                ASSERT_TRUE(SampleMatches(panner->output(kRight)[t], expected)) << "Right at " << t;
-            }
-        }
     }
 }
 
