@@ -1,8 +1,11 @@
 # The module libraries as the release ships them (SE_RELEASE): the same code
 # and the same answers to the host, in fewer bytes.
 #
-# - -O2 instead of -O3: the routines keep their hand-written two-sample SSE2
-#   arithmetic; what -O3 adds is mostly unrolled and peeled copies of loops.
+# - -O2 with the loop vectorizer's full cost model instead of -O3: a quarter
+#   less code (the coefficient generator's routines take 108 KB instead of
+#   144 KB), at the speed of -O3. With -O2's own cheap cost model the plain
+#   copy and gain loops stay scalar and run up to twice as long (the
+#   panner's static routines, the generator's once-per-block fill).
 # - Each function in a section of its own, and the linker drops those that
 #   nothing reaches.
 # - No exception support where the framework builds without it: nothing in a
@@ -33,7 +36,7 @@ endfunction()
 
 # The options that the framework's objects and every module library share.
 function(se_release_compile_options target)
-  target_compile_options(${target} PRIVATE -O2 -g -ffunction-sections)
+  target_compile_options(${target} PRIVATE -O2 -fvect-cost-model=dynamic -g -ffunction-sections)
   if(SE_FRAMEWORK_BUILDS_WITHOUT_EXCEPTIONS)
     target_compile_options(${target} PRIVATE -fno-exceptions)
   endif()
