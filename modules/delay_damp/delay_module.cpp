@@ -48,10 +48,18 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
 void Module::Open() {
     SEModule_base::Open();
     m_open_block_size = BlockSize();
-    m_out_pin = PinAt(kPinDelayOut);
-    s_sample_rate = SampleRate();
-    s_factor_milliseconds = delay::MillisecondsFactor(s_sample_rate);
-    s_factor_seconds = delay::SecondsFactor(s_sample_rate);
+    // Null when the host counted fewer pins than the module describes: then
+    // there is no output to report on.
+    m_out_pin = BuiltPin(kPinDelayOut);
+    // A rate that is no positive finite number would turn every time factor
+    // of the library to 0, infinity or NaN, also for the instances already
+    // running: such an open keeps the rate the library has (44100 Hz until
+    // an instance opens at a usable one).
+    if (delay::IsUsableRate(SampleRate())) {
+        s_sample_rate = SampleRate();
+        s_factor_milliseconds = delay::MillisecondsFactor(s_sample_rate);
+        s_factor_seconds = delay::SecondsFactor(s_sample_rate);
+    }
     m_mono_mode = 0;
     m_gate_armed = 0;
     m_time_factor = 0.0f;
@@ -59,10 +67,16 @@ void Module::Open() {
     m_time_streaming = 0;
     m_feedback_streaming = 0;
     m_damping_streaming = 0;
-    // A second open on the same object finds no line: back to the routine
-    // that touches nothing until a notification chooses again.
+    // A second open on the same object frees the line. A main routine would
+    // go on running on the freed memory: back to the routine that touches
+    // nothing until a notification chooses again. The idle routines need no
+    // line; they stay, so the output keeps what was reported of it and the
+    // host its sleep requests.
     m_buffer.reset();
-    SetProcessFunction(ProcessRef<SEModule_base, &SEModule_base::ProcessNothing>());
+    const ProcessEntry current = CurrentProcessFunction().entry;
+    if (current != ProcessRef<Module, &Module::ProcessInactive>().entry &&
+        current != ProcessRef<Module, &Module::ProcessSettled>().entry)
+        SetProcessFunction(ProcessRef<SEModule_base, &SEModule_base::ProcessNothing>());
 }
 
 void Module::Restart() {
@@ -121,8 +135,10 @@ void Module::PinStatusChanged(SEPin* pin) {
     }
 
     // While on, every notification reports the output as moving again.
-    m_out_pin->TransmitStatus(SampleClock(), PIN_STREAMING);
+    ReportOutput(SampleClock(), PIN_STREAMING);
     m_settle_watch = 0;
+    m_settle_block_counts = 0;
+    m_settle_at_next_block = 0;
     if (m_sleep_mode != 0) {
         // Only a silent static input lets the output settle at 0.
         m_settle_watch = m_audio_level == 0.0f ? 1 : 0;
@@ -148,8 +164,12 @@ ProcessFunctionRef Module::MainRoutine() const {
 
 void Module::GoInactive() {
     SetProcessFunction(ProcessRef<Module, &Module::ProcessInactive>());
-    m_out_pin->TransmitStatus(SampleClock(), PIN_ONE_OFF);
+    ReportOutput(SampleClock(), PIN_ONE_OFF);
     m_sleep_countdown = m_open_block_size;
+}
+
+void Module::ReportOutput(int32_t clock, int32_t status) {
+    if (m_out_pin != nullptr) m_out_pin->TransmitStatus(clock, status);
 }
 
 bool Module::AllocateBuffer() {

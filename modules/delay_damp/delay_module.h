@@ -50,6 +50,8 @@ private:
     void PolyReset(SEPin* gate);
     ProcessFunctionRef MainRoutine() const;
     void DetectSettledOutput(int32_t start, int32_t count);
+    void SettleFrom(int32_t clock);
+    void ReportOutput(int32_t clock, int32_t status);  // on Dly_Out, when it was built
     void CountDownToSleep(int32_t count);
 
     // Pin variables and state, in the order the module keeps them.
@@ -74,12 +76,14 @@ private:
     int32_t m_open_block_size = 0;
     int32_t m_sleep_countdown = 0;  // samples before the idle routines ask to sleep
     int32_t m_settle_watch = 0;
+    int32_t m_settle_block_counts = 0;   // the present block began under the watch and has stayed quiet
+    int32_t m_settle_at_next_block = 0;  // the count ran out inside a block: settle where the next begins
     int32_t m_gate_armed = 0;  // mono poly reset: -1 armed, 0 not
     int32_t m_damping_streaming = 0;
     int32_t m_feedback_streaming = 0;
     int32_t m_time_streaming = 0;
     int32_t m_audio_streaming = 0;
-    SEPin* m_out_pin = nullptr;
+    SEPin* m_out_pin = nullptr;  // Dly_Out; null when the host built fewer pins
     int16_t m_mode = 0;
     int16_t m_max_delay = 0;
     int16_t m_active = 0;

@@ -36,6 +36,12 @@ auto Module::FeedbackPath(int32_t start) const {
 template <Module::DelayFrom Delay, Module::FeedbackFrom Feedback>
 void Module::ProcessDelay(int32_t start, int32_t count) {
     if (count <= 0) return;
+    if (m_settle_at_next_block != 0 && start == 0) {
+        // The last block was quiet to its end: this one is the settled routine's.
+        SettleFrom(SampleClock());
+        ProcessSettled(start, count);
+        return;
+    }
     const delay::Ring ring{m_buffer.get(), static_cast<uint32_t>(m_index_mask)};
     auto feedback = FeedbackPath<Feedback>(start);
     const uint32_t write = delay::RunDelayLine(ring, static_cast<uint32_t>(m_write_index), m_audio_in + start,
@@ -68,25 +74,43 @@ void Module::ProcessModulatedFixedDry(int32_t start, int32_t count) {
     ProcessDelay<DelayFrom::kNotifiedLevel, FeedbackFrom::kNone>(start, count);
 }
 
-// Once per host block (a call from the block's first sample), while the
-// input is silent and Sleep Mode is on: count quiet samples, and after the
-// settle time of them report the output settled from the next block on.
-// Only the samples this call wrote are read, and only those are counted, so
-// a block cut short, or a host whose blocks shrank after the open, neither
-// reads past the buffer nor settles before the quiet time has passed.
+// While the input is silent and static and Sleep Mode is on: count quiet
+// samples, and after the settle time of them report the output settled from
+// the next block on. The count goes by host blocks: it begins with a block
+// that begins under the watch (a call from its first sample), and takes in
+// every call of that block, so a block cut by events counts as much as a
+// whole one. A call with a sample further from the level than the threshold
+// restarts the count, and the rest of its block counts nothing. Each call
+// reads only the samples it wrote, so blocks that shrank after the open
+// never make it read past the buffer.
 void Module::DetectSettledOutput(int32_t start, int32_t count) {
-    if (m_settle_watch == 0 || start != 0) return;
-    const int32_t checked = std::max(0, std::min(count, m_open_block_size));
-    if (!delay::StaysAtLevel(m_delay_out, checked, m_audio_level)) {
+    if (m_settle_watch == 0) return;
+    if (start == 0) m_settle_block_counts = 1;
+    if (m_settle_block_counts == 0) return;
+    if (!delay::StaysAtLevel(m_delay_out + start, count, m_audio_level)) {
         m_settle_countdown = m_settle_reload;
+        m_settle_block_counts = 0;
+        m_settle_at_next_block = 0;
         return;
     }
-    m_settle_countdown -= std::min(checked, m_settle_countdown);  // stops at 0
-    if (m_settle_countdown <= 0) {
-        SetProcessFunction(ProcessRef<Module, &Module::ProcessSettled>());
-        const auto next_block = static_cast<int32_t>(static_cast<uint32_t>(SampleClock()) + static_cast<uint32_t>(count));
-        m_out_pin->TransmitStatus(next_block, PIN_ONE_OFF);
+    m_settle_countdown -= std::min(count, m_settle_countdown);  // stops at 0
+    if (m_settle_countdown > 0) return;
+    // Settled where the block ends, as with a whole block. A call that
+    // reaches the block size sent at open ends its block; otherwise the
+    // next call from a block's first sample tells that the block has ended.
+    if (static_cast<int64_t>(start) + count >= m_open_block_size) {
+        SettleFrom(static_cast<int32_t>(static_cast<uint32_t>(SampleClock()) + static_cast<uint32_t>(count)));
+    } else {
+        m_settle_at_next_block = 1;
     }
+}
+
+// The output holds from `clock` on: the settled routine takes over, and the
+// output changes once more, at that clock, and then stays.
+void Module::SettleFrom(int32_t clock) {
+    m_settle_at_next_block = 0;
+    SetProcessFunction(ProcessRef<Module, &Module::ProcessSettled>());
+    ReportOutput(clock, PIN_ONE_OFF);
 }
 
 // The countdown that a switch-off sets is not reloaded here: once it has

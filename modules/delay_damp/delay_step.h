@@ -10,7 +10,10 @@
 #ifndef DELAY_DAMP_DELAY_STEP_H
 #define DELAY_DAMP_DELAY_STEP_H
 
+#include <float.h>
 #include <stdint.h>
+
+#include <cmath>
 
 #include "delay_time.h"
 
@@ -43,14 +46,22 @@ inline float ReadInterpolated(const Ring& ring, uint32_t write, SplitDelay delay
 }
 
 // The damping low-pass y = x - (x - y) damping, in the form stored patches
-// were made with. It is worked in double, where the tiny values of a dying
-// echo are normal numbers (in float they would be denormal and many times
-// slower), and kept as a float at every sample, so the output does not
-// depend on where the host's blocks begin and end. Damping 0 passes the
-// delayed sample, 1 holds the last value exactly.
+// were made with. It is worked in double and kept as a float at every
+// sample, so the output does not depend on where the host's blocks begin
+// and end. Damping 0 passes the delayed sample, 1 holds the last value
+// exactly.
+//
+// A dying echo does not leave the denormal range by itself: in silence the
+// state is multiplied by the damping and rounded to float, and for a damping
+// above 0.5 the smallest denormals round back to themselves, for good. So a
+// state below the smallest normal float is taken as 0. That changes no
+// output: fed back, such a state is far below what the feedback guard
+// keeps. The same test clears a state that is not a number (a NaN input or
+// control passing through), so that it does not go round the line for ever.
 inline float DampedSample(float delayed, float last, float damping) {
     const double x = delayed;
-    return static_cast<float>(x - (x - static_cast<double>(last)) * static_cast<double>(damping));
+    const auto y = static_cast<float>(x - (x - static_cast<double>(last)) * static_cast<double>(damping));
+    return std::fabs(y) >= FLT_MIN ? y : 0.0f;
 }
 
 // What the write slot holds with the feedback path on: the damped sample

@@ -3,6 +3,7 @@
 #ifndef DELAY_DAMP_DELAY_TIME_H
 #define DELAY_DAMP_DELAY_TIME_H
 
+#include <float.h>
 #include <stdint.h>
 
 #if defined(__SSE2__)
@@ -10,6 +11,9 @@
 #endif
 
 namespace delay {
+
+// A sample rate the time factors can be made from: a positive finite number.
+inline bool IsUsableRate(float sample_rate) { return sample_rate > 0.0f && sample_rate <= FLT_MAX; }
 
 // A pin value of 1.0 is 10 V. "Time(s)" reads volts as seconds, so one unit is
 // 10 s: 10 x rate samples.

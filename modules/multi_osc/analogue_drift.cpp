@@ -7,6 +7,18 @@
 
 namespace multi_osc {
 
+namespace {
+// Whole samples in `seconds`, truncated. The counters hold at most 2^32 - 1:
+// a huge rate (1e30 Hz is still a positive finite number) stops there
+// rather than overflowing the conversion.
+uint32_t SamplesIn(double seconds, float sample_rate) {
+    const double samples = static_cast<double>(sample_rate) * seconds;
+    if (!(samples > 0.0)) return 0;
+    constexpr double kLargestCount = 4294967295.0;
+    return samples < kLargestCount ? static_cast<uint32_t>(samples) : UINT32_MAX;
+}
+}  // namespace
+
 int32_t AnalogueDrift::BlocksPerPeriod(uint32_t period, int32_t block_size) {
     const uint32_t block = block_size > 0 ? static_cast<uint32_t>(block_size) : 1u;
     const uint32_t blocks = period / block;
@@ -17,7 +29,7 @@ void AnalogueDrift::StartDrift(float sample_rate, int32_t block_size) {
     m_drift_counter = 0;
     m_drift_target = m_drift_current = 1.0f;
     m_drift_step = 0.0f;
-    m_drift_period = static_cast<uint32_t>(sample_rate * kDriftStartSeconds);
+    m_drift_period = SamplesIn(kDriftStartSeconds, sample_rate);
     m_drift_blocks = BlocksPerPeriod(m_drift_period, block_size);
 }
 
@@ -33,7 +45,7 @@ void AnalogueDrift::SetDriftDepth(bool streams, float depth) {
 void AnalogueDrift::SetDriftRate(int32_t rate, float sample_rate, int32_t block_size) {
     // A value outside the list keeps the period; the rest still applies.
     if (rate >= 0 && rate < kDriftRateCount)
-        m_drift_period = static_cast<uint32_t>(static_cast<double>(sample_rate) * kDriftRateSeconds[rate]);
+        m_drift_period = SamplesIn(kDriftRateSeconds[rate], sample_rate);
     if (block_size > 0 && static_cast<uint32_t>(block_size) > m_drift_period)
         m_drift_period = static_cast<uint32_t>(block_size);
     m_drift_counter = m_drift_period;

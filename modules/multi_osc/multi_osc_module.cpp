@@ -32,15 +32,22 @@ Module::Module(HostCallback callback, intptr_t host_value)
 void Module::Open() {
     SEModule_base::Open();
     m_open_block_size = BlockSize();
-    StartDrift(SampleRate(), m_open_block_size);
-    PrepareLibraryTables(SampleRate());
-    m_status_pin = PinAt(kWaveOutPin);
+    // A rate that is no positive finite number must not rebuild the tables
+    // every instance of the library reads: this one runs at the library's.
+    const float rate = UsableSampleRate(SampleRate());
+    StartDrift(rate, m_open_block_size);
+    PrepareLibraryTables(rate);
+    // Only pins this open built: a host that counted fewer pins than the
+    // module describes leaves it without an output to report on and without
+    // a link, so it stays idle.
+    m_status_pin = BuiltPin(kWaveOutPin);
     m_prev_sync = -1.0f;  // so the first positive "Sync" value counts as an edge
     for (double& phase : m_phase) phase = 0.0;
     m_linear_scale = 0.0f;
     m_noise_acc = 0;
     m_active_waves = 1;
-    m_link_connected = PinAt(kLinkPin)->IsConnected() ? 1 : 0;
+    SEPin* const link = BuiltPin(kLinkPin);
+    m_link_connected = link != nullptr && link->IsConnected() ? 1 : 0;
 }
 
 void Module::SetRootIncrement(float pitch) {
@@ -101,7 +108,7 @@ void Module::PinStatusChanged(SEPin* pin) {
             SetDriftDepth(streams, streams ? 1.0f : pin->CurrentValue());
             break;
         case kDriftRatePin:
-            SetDriftRate(m_drift_rate, SampleRate(), m_open_block_size);
+            SetDriftRate(m_drift_rate, UsableSampleRate(SampleRate()), m_open_block_size);
             break;
         case kSyncPin:
             if (streams) {
@@ -122,7 +129,7 @@ void Module::PinStatusChanged(SEPin* pin) {
             break;
         }
         case kPitchModePin:
-            SetRootIncrement(PinAt(kRootPitchPin)->CurrentValue());
+            if (SEPin* const root = BuiltPin(kRootPitchPin)) SetRootIncrement(root->CurrentValue());
             SelectRenderer();
             break;
         case kHoldPin:
@@ -137,7 +144,9 @@ void Module::PinStatusChanged(SEPin* pin) {
     }
 }
 
-void Module::ReportOutput(int32_t status) { m_status_pin->TransmitStatus(SampleClock(), status); }
+void Module::ReportOutput(int32_t status) {
+    if (m_status_pin != nullptr) m_status_pin->TransmitStatus(SampleClock(), status);
+}
 
 void Module::HoldChanged() {
     if (m_hold == 0 && m_active != 0) {
@@ -169,10 +178,10 @@ void Module::ActiveChanged() {
     ReportOutput(PIN_ONE_OFF);
 }
 
-int32_t Module::RenderedWaveCount() const {
+int32_t Module::ActiveWaveCount() const {
     // The list offers 1 to 4; a stored value outside it must not reach past
-    // the four waves.
-    if (m_active_waves < 1) return 1;
+    // the four waves. At 0 or below no wave counts (wave 1 still renders).
+    if (m_active_waves < 0) return 0;
     return m_active_waves < kWaveCount ? m_active_waves : kWaveCount;
 }
 
@@ -182,7 +191,7 @@ void Module::SelectRenderer() {
     // Only waves that are rendered and switched on count.
     int32_t streaming = m_root_streaming;
     m_phase_streaming_count = 0;
-    for (int32_t wave = 0; wave < RenderedWaveCount(); ++wave) {
+    for (int32_t wave = 0; wave < ActiveWaveCount(); ++wave) {
         if (IsPositiveZero(m_level_value[wave])) continue;  // a wave switched off by a static 0
         streaming += m_tuning_streaming[wave];
         m_phase_streaming_count += m_phase_streaming[wave];

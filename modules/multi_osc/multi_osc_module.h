@@ -67,7 +67,7 @@ private:
     void ActiveChanged();
     void SelectRenderer();
     void ReportOutput(int32_t status);
-    int32_t RenderedWaveCount() const;  // "# Active Waves", held to 1 to 4
+    int32_t ActiveWaveCount() const;  // "# Active Waves", held to 0 to 4
 
     // ---- Rendering (voice_rendering.cpp)
     float LimitReference(int32_t start_offset) const;

@@ -1,6 +1,7 @@
 #include "pitch_tables.h"
 
 #include <cstring>
+#include <limits>
 
 using namespace multi_osc;
 
@@ -60,6 +61,12 @@ void PrepareLibraryTables(float sample_rate) {
     // 1 V is 0.1 as a float: "Khz" makes it 1000 Hz, "Hz" 1 Hz.
     s_khz_scale = static_cast<float>(1.0 / (0.0001 * s_sample_rate));
     s_hz_scale = static_cast<float>(1.0 / (0.1 * s_sample_rate));
+}
+
+float UsableSampleRate(float host_rate) {
+    constexpr float kDefaultSampleRate = 44100.0f;  // what the framework assumes before the host sends one
+    if (host_rate > 0.0f && host_rate <= std::numeric_limits<float>::max()) return host_rate;
+    return s_sample_rate > 0.0f ? s_sample_rate : kDefaultSampleRate;
 }
 
 float DriftRandom() {

@@ -58,6 +58,11 @@ void WidenExpTables();  // the double copies of the exponential tables
 // The rate-dependent steps of an oscillator's Open: base increment, tables
 // (rebuilt only for a new rate) and the linear scales.
 void PrepareLibraryTables(float sample_rate);
+// The rate an oscillator works with: the host's when it is a positive finite
+// number; otherwise (0, negative, NaN, infinite) the rate the library's
+// tables were last prepared for, or 44100 Hz before any. Such a rate would
+// rebuild the tables that every instance of the library reads from 0/0.
+float UsableSampleRate(float host_rate);
 // Next drift value in [-0.015, 0.015); one sequence for the whole library.
 float DriftRandom();
 

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "sample_pairs.h"
 #include "wavetable_layout.h"
@@ -13,22 +14,30 @@
 namespace multi_osc {
 
 // Positions are in table units (2048 per cycle) and only reduced once per
-// block, so within a block they grow. Beyond +-2^31 units (a million cycles,
-// reached only with absurd tuning or phase values) or when not a number, a
-// position reads entry 0: nothing is ever read outside the table.
-constexpr double kLargestReadPosition = 2147483648.0;
+// block, so within a block they grow: past 2^31 units already with a root
+// near +26 V at 44.1 kHz in blocks of 64. Their floor is exact up to 2^51
+// units; beyond that, or when not a number, a position reads entry 0:
+// nothing is ever read outside the table.
+constexpr double kLargestReadPosition = 2251799813685248.0;  // 2^51 table units
 
 // Read(T, x): linear interpolation between entry j = floor(x) mod 2048 and
 // its right-hand neighbour (entry 2048 continues the cycle); negative
-// positions wrap to the table's end.
+// positions wrap to the table's end. The floor is the one the pair read
+// takes (FloorOfPair), lane for lane: the nearest whole number from the
+// bias, one step down where that lies above x.
 inline double ReadTable(const float* table, double x) {
     if (!(std::fabs(x) < kLargestReadPosition)) x = 0.0;
-    // floor(x) by truncation and a step down for negative fractions: no
-    // library call per read.
-    auto whole = static_cast<int32_t>(x);
-    if (x < whole) --whole;
+    const double biased = x + kWholeNumberBias;
+    double whole = biased - kWholeNumberBias;
+    uint64_t bits;
+    std::memcpy(&bits, &biased, sizeof bits);
+    auto low_bits = static_cast<uint32_t>(bits);  // the whole number, modulo 2^32
+    if (x < whole) {
+        whole -= 1.0;
+        --low_bits;
+    }
     const double fraction = x - whole;
-    const int32_t j = whole & (kTableLength - 1);
+    const auto j = static_cast<int32_t>(low_bits & (kTableLength - 1));
     const double left = table[j];
     return left + fraction * (table[j + 1] - left);
 }

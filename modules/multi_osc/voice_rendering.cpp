@@ -126,9 +126,13 @@ void Module::RenderOneWave(int32_t wave, WaveCase wave_case, const float* table,
 }
 
 // ---- The rendering routines ------------------------------------------------------
+// Every routine returns before reading anything when the count is 0 or less:
+// an empty call may come with the start offset at the block's end or beyond
+// the buffers, and a negative count has no samples to work on.
 
 template <class Pitch, bool kPhasePerSample>
 void Module::ProcessWaves(int32_t start_offset, int32_t sample_count) {
+    if (sample_count <= 0) return;
     if (m_link == nullptr) {
         // A link without an address has no tables to read: silence.
         std::fill_n(m_wave_out + start_offset, sample_count, 0.0f);
@@ -144,14 +148,14 @@ void Module::ProcessWaves(int32_t start_offset, int32_t sample_count) {
     RenderOneWave<WriteOutput>(0, CaseOf(0, table, kPhasePerSample), table, start_offset, sample_count,
                                pitch.For(*this, 0, start_offset));
 
-    const int32_t wave_count = RenderedWaveCount();
+    const int32_t wave_count = ActiveWaveCount();
     for (int32_t wave = 1; wave < wave_count; ++wave) {
         if (IsPositiveZero(m_level_value[wave])) continue;  // switched off by a static 0: keeps its phase
         if (!SelectTable(wave, reference, start_offset, &table)) continue;
         RenderOneWave<AddOutput>(wave, CaseOf(wave, table, kPhasePerSample), table, start_offset, sample_count,
                                  pitch.For(*this, wave, start_offset));
     }
-    if (sample_count > 0) m_last_output = m_wave_out[start_offset + sample_count - 1];
+    m_last_output = m_wave_out[start_offset + sample_count - 1];
 }
 
 // ---- Hard sync ----------------------------------------------------------------------
@@ -177,6 +181,7 @@ void Module::RenderStretch(int32_t start_offset, int32_t sample_count) {
 
 template <class EdgePhase>
 void Module::ProcessSync(int32_t start_offset, int32_t sample_count) {
+    if (sample_count <= 0) return;
     const float* sync = m_sync + start_offset;
     float previous = m_prev_sync;
     int32_t run = 0;  // first sample of the stretch not yet rendered
@@ -204,6 +209,7 @@ void Module::ProcessSync(int32_t start_offset, int32_t sample_count) {
 
 template <bool kHold>
 void Module::ProcessHoldOrSilence(int32_t start_offset, int32_t sample_count) {
+    if (sample_count <= 0) return;  // counts nothing down, asks nothing
     if (m_hold_countdown >= 0) {
         m_hold_countdown -= sample_count;
         if (m_hold_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
@@ -215,7 +221,7 @@ void Module::ProcessHoldOrSilence(int32_t start_offset, int32_t sample_count) {
     // left at its end.
     const float value = kHold ? m_last_output : 0.0f;
     std::fill_n(m_wave_out + start_offset, sample_count, value);
-    if (sample_count > 0) m_last_output = value;
+    m_last_output = value;
 }
 
 // ---- The routine table ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "delay_fixture.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace delay_test {
@@ -51,7 +52,10 @@ double ReferenceDelay::Step(double input, const Controls& controls) {
     if (controls.interpolate) delayed += fraction * (At(newer + 1) - delayed);
     if (controls.feedback_path) {
         m_filter = delayed - (delayed - m_filter) * controls.damping;
-        m_line[static_cast<size_t>(write)] = m_filter * controls.feedback + input;
+        if (!(std::fabs(m_filter) >= FLT_MIN)) m_filter = 0.0;  // below the smallest normal float, or NaN
+        // The feedback guard: what falls below the last bit of 1e-5 is lost.
+        const double guard = 1e-5f;
+        m_line[static_cast<size_t>(write)] = ((m_filter * controls.feedback - guard) + guard) + input;
     } else {
         m_filter = 0.0;
     }

@@ -36,6 +36,7 @@ enum { kSeconds = 0, kMilliseconds = 1, kSamples = 2 };
 enum { kOff = 0, kOn = 1 };
 
 constexpr double kSettleThreshold = 1e-14;
+constexpr int64_t kLineLength = 256;  // the default settings' line: Max Delay "0.005 (256sm)" at 48 kHz
 
 // Pin settings written before the open; the host then notifies them all.
 struct DelaySettings {
@@ -69,7 +70,9 @@ host::Signal NoiseBurst(int64_t length, uint32_t seed);
 
 // The damped delay line as described: write the input, read the delayed
 // sample (interpolated toward the older neighbour), then, with the feedback
-// path, replace the slot by the damped sample times feedback plus input.
+// path, replace the slot by the damped sample times feedback, less and plus
+// the 1e-5 guard, plus input. A filter state below the smallest normal
+// float, or not a number, is 0.
 class ReferenceDelay {
 public:
     explicit ReferenceDelay(int64_t length) : m_line(static_cast<size_t>(length), 0.0) {}

@@ -12,7 +12,6 @@ namespace delay_test {
 namespace {
 
 constexpr int32_t kBlock = 64;
-constexpr int64_t kLineLength = 256;  // Max Delay "0.005 (256sm)" at 48 kHz
 
 host::Signal Constant(float value) {
     return [value](int64_t) { return value; };

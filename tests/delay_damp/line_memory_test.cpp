@@ -1,5 +1,7 @@
 // The delay line's memory: its length per sample rate and Max Delay entry,
 // when it is made, kept, cleared and freed, and what happens without it.
+#include <algorithm>
+
 #include "delay_fixture.h"
 
 namespace delay_test {
@@ -169,6 +171,33 @@ TEST_F(LineMemory, ASecondOpenDropsTheLineAndWaitsForANotification) {
     for (int64_t clock = 128; clock < 192; ++clock)  // the factor starts at 0 again
         ASSERT_EQ(delay->output(kDelayOut)[static_cast<size_t>(clock)], input(clock)) << clock;
     EXPECT_TRUE(delay->bufferViolations().empty());
+}
+
+// The idle routines need no line: a second open leaves them in place, so the
+// output stays as it was reported and the host keeps hearing sleep requests.
+TEST_F(LineMemory, ASecondOpenKeepsTheIdleRoutines) {
+    for (bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "switched off");
+        DelaySettings settings = ShortLine(10);
+        settings.sleep_mode = kOn;
+        settings.honour_sleep = false;
+        auto delay = Open(settings);
+        if (!settled) delay->setChoiceAt(64, kActive, kOff);
+        delay->process(settled ? 13000 : 128);  // a quarter second and 10 samples settle it
+        const ProcessEntry idle = delay->record()->process_entry;
+        ASSERT_FALSE(SleepClocks(*delay).empty());
+        delay->clearCalls();
+        delay->dispatch(DISPATCH_OPEN);
+        EXPECT_EQ(delay->record()->process_entry, idle);
+        EXPECT_TRUE(delay->callsOf(HOST_PROCESS_CHANGED).empty());
+        float* out = delay->buffer(kDelayOut);
+        std::fill(out, out + 64, 7.0f);
+        delay->process(128);
+        EXPECT_EQ(SleepClocks(*delay).size(), 2u);
+        const std::vector<float>& written = delay->output(kDelayOut);
+        for (size_t k = written.size() - 128; k < written.size(); ++k) ASSERT_EQ(written[k], 0.0f) << k;
+        EXPECT_TRUE(delay->bufferViolations().empty());
+    }
 }
 
 // A build of the library whose allocator refuses lines above 65536 samples.

@@ -186,6 +186,53 @@ TEST_F(SleepMode, ShorterHostBlocksThanAtOpenAreCountedByWhatWasRead) {
     EXPECT_TRUE(delay.bufferViolations().empty());
 }
 
+// Blocks cut by events that change nothing (gates of 0 V) count as much as
+// whole blocks: the output is reported settled and the host first asked to
+// sleep at the same clock. Also when the host's blocks are shorter than the
+// block size it sent at open.
+TEST_F(SleepMode, BlocksCutByEventsSettleAtTheClockOfWholeBlocks) {
+    struct Cuts {
+        const char* what;
+        std::vector<int32_t> offsets;  // where each block is cut
+    } const cuts[] = {{"whole blocks", {}}, {"halves", {32}}, {"first and last sample", {1, 63}},
+                      {"uneven", {5, 6, 40}}};
+    for (bool shrunk : {false, true}) {
+        std::vector<std::pair<int32_t, int64_t>> whole_reports;
+        for (const Cuts& c : cuts) {
+            SCOPED_TRACE(testing::Message() << c.what << (shrunk ? ", blocks shorter than sent at open" : ""));
+            host::InstanceOptions options;
+            options.sample_rate = 48000.0f;
+            options.block_size = 64;  // the host's buffers and blocks
+            options.send_rate_and_block = false;
+            host::Instance delay(*m_library, options);
+            delay.dispatch(DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
+            delay.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, shrunk ? 1024 : 64);
+            delay.setChoice(kActive, kOn);
+            delay.setChoice(kMode, kStaticTime);
+            delay.setChoice(kTimeMode, kSamples);
+            delay.setChoice(kMaxDelay, 11);
+            delay.setChoice(kSleepMode, kOn);
+            delay.setValue(kDelayTime, WholeSamplesValue(100));  // settles after 12100 quiet samples
+            delay.open();
+            for (int64_t block = 0; block < 200; ++block)
+                for (int32_t offset : c.offsets) delay.setValueAt(block * 64 + offset, kGate, 0.0f);
+            delay.process(64 * 200);
+
+            const auto settled = ExpectedSettleClock(std::vector<double>(64 * 200, 0.0), 0, 12100, 64, 64);
+            ASSERT_TRUE(settled);
+            EXPECT_EQ(OutputReports(delay).back(), std::make_pair(static_cast<int32_t>(PIN_ONE_OFF), *settled));
+            ASSERT_FALSE(SleepClocks(delay).empty());
+            EXPECT_EQ(SleepClocks(delay).front(), *settled);  // each gate wakes it, and it asks again
+            for (float sample : delay.output(kDelayOut)) ASSERT_EQ(sample, 0.0f);
+            EXPECT_TRUE(delay.bufferViolations().empty());
+            if (c.offsets.empty())
+                whole_reports = OutputReports(delay);
+            else
+                EXPECT_EQ(OutputReports(delay), whole_reports);
+        }
+    }
+}
+
 TEST_F(SleepMode, TheSettledRoutineFinishesTheCountdownASwitchOffStarted) {
     DelaySettings settings;  // on, no delay, 64-sample blocks
     settings.sleep_mode = kOn;

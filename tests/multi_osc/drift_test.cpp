@@ -195,3 +195,56 @@ TEST(Drift, RealtimeRoutinesScaleThePerSampleIncrements) {
                               AccumulatedPhases(0.0, 16 * 1024, [&](size_t k) { return cycles[k / 1024]; })));
     EXPECT_TRUE(osc->bufferViolations().empty());
 }
+
+// Every entry of "Analogue Drift Rate(s)": the samples between targets are
+// the rate times the entry's seconds, truncated. The block size sent at
+// open is one less than the period, so each glide takes one call and the
+// factor rests on its target until the next draw; single-sample calls then
+// show the draw in the call that brings the count to the period, not one
+// sample earlier or later.
+TEST(Drift, EveryRateEntrysPeriodInSamples) {
+    struct Row {
+        float rate;
+        int32_t entry;
+        const char* text;
+        uint32_t period;
+    } const rows[] = {
+        {999.5f, 0, "1/100", 9},     {999.5f, 1, "1/50", 19},    {999.5f, 2, "1/25", 39},   {999.5f, 3, "1/10", 99},
+        {999.5f, 4, "1/5", 199},     {999.5f, 5, "1/3", 333},    {999.5f, 6, "1/2", 499},   {999.5f, 7, "1", 999},
+        {999.5f, 8, "2", 1999},      {999.5f, 9, "3", 2998},     {999.5f, 10, "4", 3998},   {999.5f, 11, "6", 5997},
+        {999.5f, 12, "10", 9995},    {999.5f, 13, "20", 19990},  {999.5f, 14, "40", 39980}, {44100.0f, 5, "1/3", 14700},
+        {48000.0f, 0, "1/100", 480},
+    };
+    FreshLibrary library;
+    DriftSequence random;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "\"" << row.text << "\" at " << row.rate << " Hz");
+        const auto block = static_cast<int32_t>(row.period - 1);
+        OscOptions options;
+        options.sample_rate = row.rate;
+        options.block_size = block;
+        options.tables = RampProbe().set();
+        auto osc = MakeOscillator(*library, options);
+        osc->setValue(kDriftDepth, Volts(10.0));
+        osc->setChoice(kDriftRate, row.entry);
+        osc->setChoice(kPitchMode, 2);      // "Hz": 1 V is 1 Hz
+        const float root = 0.02f * row.rate;  // a fifth of the rate: 0.2 cycles per sample
+        osc->setValue(kRootPitch, root);
+        osc->open();
+        DriftModel model(random, row.period, block);
+        const int32_t calls[] = {1, block - 2, 1, 1, 1, 1, 1};  // the fifth call brings the count to the period
+        std::vector<float> factors;
+        for (int32_t length : calls) {
+            osc->runBlock(length);
+            factors.push_back(model.Call(length, 1.0f));
+        }
+        const std::vector<float>& out = osc->output(kWaveOut);
+        const double cycles = static_cast<double>(root) * PitchFormulas(row.rate).hz_scale() * 10.0 * 0.1f;
+        for (size_t call = 2; call < 6; ++call) {
+            const size_t at = row.period - 4 + call;  // the sample of this single-sample call
+            const double factor = CircularDistance(out.at(at + 1), out.at(at)) / cycles;
+            EXPECT_NEAR(factor, factors[call], 2e-6) << "call " << call;
+        }
+        EXPECT_NE(factors[3], factors[4]) << "a new target";
+    }
+}

@@ -219,7 +219,8 @@ TEST(PitchConversion, DriftRandomSequenceFromItsLoadTimeSeed) {
 }
 
 // A new "Pitch Mode" takes the present "Root Pitch" value at once: 0.5 V is
-// about 15.4 Hz in "Oct", then 500 Hz in "Khz", then 0.5 Hz in "Hz".
+// about 15.4 Hz in "Oct", then 500 Hz in "Khz", then 0.5 Hz in "Hz". A mode
+// off the list keeps the increment it finds, also when the root then moves.
 TEST(PitchConversion, PitchModeChangeRecomputesTheRootIncrement) {
     const PitchFormulas formulas(44100.0f);
     OscOptions options;
@@ -234,10 +235,15 @@ TEST(PitchConversion, PitchModeChangeRecomputesTheRootIncrement) {
     osc->process(512);
     osc->setChoice(kPitchMode, 2);
     osc->process(512);
+    osc->setChoice(kPitchMode, 7);
+    osc->process(512);
+    osc->setValue(kRootPitch, Volts(2.0));
+    osc->process(512);
     const double ratio = 10.0 * static_cast<double>(Volts(1.0));  // "Tuning 1" at its default 1.0 V
-    const double increments[3] = {formulas.IncrementNearest(root), static_cast<double>(root) * formulas.khz_scale(),
-                                  static_cast<double>(root) * formulas.hz_scale()};
-    EXPECT_TRUE(MatchesPhases(osc->output(kWaveOut), AccumulatedPhases(0.0, 1536, [&](size_t k) {
+    const double hz = static_cast<double>(root) * formulas.hz_scale();
+    const double increments[5] = {formulas.IncrementNearest(root), static_cast<double>(root) * formulas.khz_scale(),
+                                  hz, hz, hz};
+    EXPECT_TRUE(MatchesPhases(osc->output(kWaveOut), AccumulatedPhases(0.0, 2560, [&](size_t k) {
                                   return increments[k / 512] * ratio;
                               }), 5e-7));
     EXPECT_TRUE(osc->bufferViolations().empty());

@@ -64,6 +64,12 @@ TEST(RendererChoice, EachCombinationInstallsItsRoutine) {
          [](host::Instance& o) {
              o.setSignal(Tuning(3), Constant), o.setValue(Level(3), 1.0f), o.setChoice(kActiveWaves, 3);
          }},
+        {"BlockAccurate", "Tuning 1 streams with 0 active waves: no wave counts",
+         [](host::Instance& o) { o.setSignal(Tuning(1), Constant), o.setChoice(kActiveWaves, 0); }},
+        {"BlockAccurate", "Tuning 1 and Phase/PW 1 stream with -1 active waves",
+         [](host::Instance& o) {
+             o.setSignal(Tuning(1), Constant), o.setSignal(PhasePw(1), Constant), o.setChoice(kActiveWaves, -1);
+         }},
         {"BlockAccurate", "Tuning 2 streams, Level 2 a static 0",
          [](host::Instance& o) { o.setSignal(Tuning(2), Constant), o.setChoice(kActiveWaves, 2); }},
         {"RealtimePhase", "Tuning 2 and Phase/PW 2 stream, Level 2 streams",

@@ -112,3 +112,23 @@ TEST(TableChoice, WaveformNumbersAddressTheirEntries) {
         }
     }
 }
+
+// "Freq Limit (Hz)" changed while the wave's frequency stays: the next block
+// reads the table the new limit allows (the remembered count follows it).
+TEST(TableChoice, ALimitChangedLaterTakesEffectInTheNextBlock) {
+    OscOptions options;
+    options.tables = CountProbe().set();
+    auto osc = MakeOscillator(OscLibrary(), options);
+    osc->setChoice(Waveform(1), 1);  // "Saw": 1000 + harmonics
+    osc->open();
+    const struct {
+        float limit_hz;
+        int harmonics;  // of 440 Hz
+    } steps[] = {{20000.0f, 45}, {10000.0f, 22}, {0.0f, 1}, {20000.0f, 45}, {2000.0f, 4}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.limit_hz);
+        osc->setValue(kFreqLimit, step.limit_hz / 10.0f);
+        osc->process(64);
+        EXPECT_EQ(osc->output(kWaveOut).back(), 1000.0f + step.harmonics);
+    }
+}

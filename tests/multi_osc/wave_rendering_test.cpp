@@ -52,6 +52,46 @@ TEST(WaveRendering, NegativePositionsWrap) {
     EXPECT_EQ(osc->output(kWaveOut).at(0), 2047.5f / 2048.0f);
 }
 
+// Read positions grow within a block and may pass 2^31 table units (a root
+// near +26 V at 44.1 kHz in blocks of 64 does, and so do large offsets):
+// they wrap like any other, in the two-sample reads and in the single read
+// of an odd block's last sample alike.
+TEST(WaveRendering, PositionsBeyondTwoToThe31UnitsWrap) {
+    // An offset of 8388607.5 cycles is 2^34 - 1024 table units: entry 1024,
+    // the ramp's middle; minus that, the same entry from below.
+    for (float offset : {8388607.5f, -8388607.5f}) {
+        for (bool streaming : {false, true}) {
+            SCOPED_TRACE(testing::Message() << offset << (streaming ? " streaming" : " static"));
+            auto osc = RampOscillator(3);  // a pair and a single read per block
+            osc->setValue(Tuning(1), 0.0f);  // the position stays where the offset puts it
+            if (streaming)
+                osc->setSignal(PhasePw(1), [offset](int64_t) { return offset; });
+            else
+                osc->setValue(PhasePw(1), offset);
+            osc->open();
+            osc->process(6);
+            for (float sample : osc->output(kWaveOut)) EXPECT_EQ(sample, 0.5f);
+        }
+    }
+    // 27 V: 41848 cycles, 8.6e7 table units per sample, past 2^31 units
+    // from the 26th sample of each block on. Per block and per sample pitch.
+    const PitchFormulas formulas(44100.0f);
+    for (bool per_sample : {false, true}) {
+        SCOPED_TRACE(per_sample ? "per-sample pitch" : "per-block pitch");
+        auto osc = RampOscillator(63);
+        if (per_sample)
+            osc->setSignal(kRootPitch, [](int64_t) { return 2.7f; });
+        else
+            osc->setValue(kRootPitch, 2.7f);
+        osc->open();
+        osc->process(189);
+        const float root_units = static_cast<float>(formulas.IncrementFloor(2.7f) * 20480.0);  // g = 10 x 2048
+        const double cycles = per_sample ? static_cast<double>(root_units) * 0.1f / 2048.0
+                                         : formulas.IncrementNearest(2.7f) * kTuningOne;
+        EXPECT_TRUE(MatchesPhases(osc->output(kWaveOut), AccumulatedPhases(0.0, 189, [&](size_t) { return cycles; })));
+    }
+}
+
 // Level 1 at 0 V still renders wave 1 (zeros) and its phase runs on; waves 2
 // to 4 at a static 0 V are skipped and keep their phase.
 TEST(WaveRendering, LevelZeroSilencesWaveOneButSkipsTheOthers) {
@@ -70,6 +110,36 @@ TEST(WaveRendering, LevelZeroSilencesWaveOneButSkipsTheOthers) {
     osc->process(441);
     EXPECT_NEAR(osc->output(kWaveOut).at(882), 0.0, 1e-6) << "wave 2 starts from the phase it kept";
     EXPECT_NEAR(osc->output(kWaveOut).at(883), 2.0 * kIncrement440 * kTuningOne, 1e-6);
+}
+
+// A wave skipped by "Remove Root>Limit? Wave2+" or beyond "# Active Waves"
+// renders nothing and continues from the phase it had when it comes back.
+TEST(WaveRendering, WavesSkippedByTheLimitOrTheWaveCountKeepTheirPhase) {
+    auto osc = RampOscillator(100);
+    osc->setChoice(kActiveWaves, 2);
+    osc->setValue(Level(1), 0.0f);  // wave 1 writes zeros: the output is wave 2's phase
+    osc->setValue(Level(2), 1.0f);
+    osc->setChoice(kRemoveRoot, 1);
+    osc->open();
+    osc->process(100);                        // 880 Hz under the 20000 Hz limit
+    osc->setValue(kFreqLimit, 50.0f);         // 500 Hz: wave 2 removed
+    osc->process(100);
+    osc->setValue(kFreqLimit, 2000.0f);
+    osc->process(100);
+    osc->setChoice(kActiveWaves, 1);
+    osc->process(100);
+    osc->setChoice(kActiveWaves, 2);
+    osc->process(100);
+    const std::vector<float>& out = osc->output(kWaveOut);
+    const std::vector<double> phases =
+        AccumulatedPhases(0.0, 300, [](size_t) { return 2.0 * kIncrement440 * kTuningOne; });
+    for (size_t silent : {1u, 3u})
+        for (float sample : Slice(out, silent * 100, 100)) ASSERT_EQ(sample, 0.0f) << "block " << silent;
+    for (size_t rendered : {0u, 1u, 2u}) {
+        SCOPED_TRACE(rendered);
+        EXPECT_TRUE(MatchesPhases(Slice(out, rendered * 200, 100),
+                                  std::vector<double>(phases.begin() + 100 * rendered, phases.begin() + 100 * (rendered + 1))));
+    }
 }
 
 // A pulse is the difference of two reads Phase/PW apart: silent at 0 V, at

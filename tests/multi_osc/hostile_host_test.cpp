@@ -1,0 +1,236 @@
+// Calls a conforming host never makes, made anyway: empty and negative
+// processing calls, fewer pins than described or no callback at all, and
+// sample rates that are no positive finite number or absurdly small or
+// large. The oscillator must stay inside its buffers and tables, leave the
+// library-wide data of other instances alone, and keep producing sound values.
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "osc_fixture.h"
+
+using namespace osc_test;
+
+namespace {
+
+using Settings = std::function<void(host::Instance&)>;
+
+float Held(int64_t) { return 0.5f; }
+float SyncAt20(int64_t clock) { return clock % 64 == 20 ? 1.0f : -1.0f; }
+
+struct Routine {
+    const char* name;
+    Settings setup;
+};
+
+// One setting per processing routine of the module.
+const Routine kEveryRoutine[] = {
+    {"BlockAccurate", [](host::Instance&) {}},
+    {"Realtime", [](host::Instance& o) { o.setSignal(kRootPitch, Held); }},
+    {"RealtimePhase", [](host::Instance& o) { o.setSignal(kRootPitch, Held), o.setSignal(PhasePw(1), Held); }},
+    {"SyncExactOct", [](host::Instance& o) { o.setSignal(kSync, SyncAt20); }},
+    {"SyncExactLinear",
+     [](host::Instance& o) { o.setSignal(kSync, SyncAt20), o.setChoice(kPitchMode, 1), o.setValue(kRootPitch, 0.044f); }},
+    {"SyncSimple", [](host::Instance& o) { o.setSignal(kSync, SyncAt20), o.setChoice(kSyncAccuracy, 0); }},
+    {"Hold", [](host::Instance& o) { o.setChoice(kHold, 1); }},
+    {"Silence", [](host::Instance& o) { o.setChoice(kActive, 0); }},
+};
+
+std::unique_ptr<host::Instance> RampOscillator(const Settings& setup) {
+    OscOptions options;
+    options.tables = RampProbe().set();
+    auto osc = MakeOscillator(OscLibrary(), options);
+    osc->setChoice(kActiveWaves, 2);
+    osc->setValue(Level(2), 0.5f);
+    osc->setChoice(Waveform(2), 11);  // a pulse wave besides the plain one
+    osc->setValue(PhasePw(2), Volts(2.5));
+    setup(*osc);
+    return osc;
+}
+
+bool AllFinite(const std::vector<float>& samples) {
+    for (float sample : samples)
+        if (!std::isfinite(sample)) return false;
+    return true;
+}
+
+}  // namespace
+
+// A call of no samples, at the block's end or far beyond the buffers, and a
+// negative count down to INT_MIN: every routine returns before it reads or
+// writes anything and asks nothing of the host; what follows sounds as if
+// the call had never come.
+TEST(HostileHost, EmptyAndNegativeCallsDoNothingInEveryRoutine) {
+    struct Call {
+        int32_t start;  // after whole blocks of 64: 64 is the block's end
+        int32_t count;
+    } const calls[] = {{64, 0}, {64 + 64 * 4096, 0}, {64, -1}, {64, -63}, {64, INT_MIN}};
+    for (const Routine& routine : kEveryRoutine) {
+        SCOPED_TRACE(routine.name);
+        auto expected = RampOscillator(routine.setup);
+        auto probed = RampOscillator(routine.setup);
+        expected->open();
+        probed->open();
+        for (const Call& call : calls) {
+            SCOPED_TRACE(testing::Message() << "call at " << call.start << " for " << call.count);
+            expected->process(64);
+            probed->process(64);
+            probed->clearCalls();
+            probed->processCall(call.start, call.count);
+            EXPECT_TRUE(probed->calls().empty());
+        }
+        expected->process(128);
+        probed->process(128);
+        EXPECT_EQ(probed->output(kWaveOut), expected->output(kWaveOut));
+        EXPECT_TRUE(probed->bufferViolations().empty()) << probed->bufferViolations().front();
+    }
+}
+
+namespace {
+
+// A host that answers HOST_PIN_COUNT with its own number, says every pin is
+// connected, and otherwise behaves: it writes a buffer into every sample
+// pin's variable and the wavetable set into the link's.
+struct ShortHost {
+    int32_t pin_count = 0;
+    std::vector<int32_t> opcodes;
+    std::vector<std::vector<float>> buffers;
+};
+ShortHost* s_host = nullptr;
+
+intptr_t SE_CALL ShortHostCallback(SEModuleRecord*, int32_t opcode, int32_t, int32_t, void*, float) {
+    s_host->opcodes.push_back(opcode);
+    switch (opcode) {
+        case HOST_PIN_COUNT:
+            return s_host->pin_count;
+        case HOST_IS_CONNECTED:
+            return 1;
+        default:
+            return 0;  // clock 0, buffers starting at clock 0
+    }
+}
+
+}  // namespace
+
+// Fewer pins than the 38 described (the link among the missing), a count of
+// 0 or below, or no callback at all: the module takes only the pins that
+// exist, so it has no link, stays idle, reports nothing and never writes.
+// With all its pins (or more) the same host hears it play.
+TEST(HostileHost, FewerPinsOrNoCallbackLeaveTheModuleIdle) {
+    for (int32_t pin_count : {40, 38, 37, 7, 6, 1, 0, -3, INT_MIN}) {
+        for (bool callback : {true, false}) {
+            if (!callback && pin_count != 37) continue;  // without a callback the count is 0 anyway
+            SCOPED_TRACE(testing::Message() << "pin count " << pin_count << (callback ? "" : ", no callback"));
+            ShortHost host;
+            host.pin_count = pin_count;
+            s_host = &host;
+            auto* record = static_cast<SEModuleRecord*>(
+                OscLibrary().makeModule()(0, MODULE_KIND_AUDIO, callback ? &ShortHostCallback : nullptr, 0));
+            ASSERT_NE(record, nullptr);
+            host.buffers.resize(kLink + 1);
+            for (int32_t index = 0; index <= kLink; ++index) {
+                SEPinProperties properties;
+                std::memset(&properties, 0, sizeof properties);
+                ASSERT_EQ(record->dispatcher(record, DISPATCH_DESCRIBE_PIN, index, 0, &properties, 0.0f), 1);
+                if (properties.datatype == DT_FSAMPLE) {
+                    host.buffers[index].assign(64, index == kWaveOut ? 7.0f : 0.1f);
+                    *static_cast<float**>(properties.variable_address) = host.buffers[index].data();
+                } else if (properties.datatype == DT_ADDRESS) {
+                    *static_cast<const void**>(properties.variable_address) = RampProbe().set();
+                } else if (properties.datatype == DT_CHOICE) {
+                    *static_cast<int16_t*>(properties.variable_address) = index == kActive ? 1 : 0;
+                }
+            }
+            record->dispatcher(record, DISPATCH_SET_BLOCK_SIZE, 0, 64, nullptr, 0.0f);
+            record->dispatcher(record, DISPATCH_OPEN, 0, 0, nullptr, 0.0f);
+            for (int32_t pin = 0; pin <= kLink; ++pin) {
+                SEHostEvent event;
+                std::memset(&event, 0, sizeof event);
+                event.event_type = EV_PIN_STATUS;
+                event.value = PIN_ONE_OFF;
+                event.target = pin;
+                record->event_entry(record->owner, &event);
+            }
+            record->process_entry(record->owner, 0, 64);
+            const bool plays = callback && pin_count >= 38;
+            EXPECT_EQ(std::count(host.opcodes.begin(), host.opcodes.end(), HOST_SET_PIN_STATUS) > 0, plays);
+            EXPECT_EQ(std::count(host.opcodes.begin(), host.opcodes.end(), HOST_PROCESS_CHANGED) > 0, plays);
+            EXPECT_EQ(host.buffers[kWaveOut][63] == 7.0f, !plays);
+            EXPECT_EQ(record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f), 1);
+            s_host = nullptr;
+        }
+    }
+}
+
+// An open at a rate that is no positive finite number rebuilds nothing that
+// other instances of the library read: an instance already running keeps its
+// pitch in every mode, and the new one runs at the library's rate (44100 Hz
+// when no instance has opened at a valid rate yet).
+TEST(HostileHost, RatesThatAreNoPositiveFiniteNumberKeepTheLibraryRate) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const double tuning = 10.0 * static_cast<double>(Volts(1.0));  // "Tuning 1" at its default
+    const PitchFormulas at_44100(44100.0f);
+    const PitchFormulas at_48000(48000.0f);
+    for (float rate : {0.0f, -0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), infinity, -infinity}) {
+        SCOPED_TRACE(rate);
+        FreshLibrary library;
+        auto open_at = [&](float sample_rate) {
+            OscOptions options;
+            options.sample_rate = sample_rate;
+            options.tables = RampProbe().set();
+            auto osc = MakeOscillator(*library, options);
+            osc->setValue(kDriftDepth, Volts(10.0));  // drift periods from the rate too
+            osc->setChoice(kDriftRate, 0);
+            osc->open();
+            osc->setValue(kDriftDepth, 0.0f);  // ... but no detuning to measure
+            return osc;
+        };
+        auto first = open_at(rate);
+        first->process(256);
+        EXPECT_TRUE(MatchesPhases(first->output(kWaveOut), AccumulatedPhases(0.0, 256, [&](size_t) {
+                                      return at_44100.IncrementNearest(0.5f) * tuning;
+                                  })));
+
+        auto running = open_at(48000.0f);
+        running->process(256);
+        auto late = open_at(rate);
+        running->setValue(kRootPitch, 0.5f);  // looks the increment up again
+        running->process(256);
+        running->setChoice(kPitchMode, 1);    // and takes the "Khz" scale
+        running->setValue(kRootPitch, 0.044f);  // 440 Hz
+        running->process(256);
+        late->process(256);
+        const double oct = at_48000.IncrementNearest(0.5f) * tuning;
+        const double khz = static_cast<double>(0.044f) * at_48000.khz_scale() * tuning;
+        EXPECT_TRUE(MatchesPhases(running->output(kWaveOut), AccumulatedPhases(0.0, 768, [&](size_t k) {
+                                      return k < 512 ? oct : khz;
+                                  })));
+        EXPECT_TRUE(MatchesPhases(late->output(kWaveOut), AccumulatedPhases(0.0, 256, [&](size_t) { return oct; })));
+    }
+}
+
+// Valid but extreme rates, from 1 Hz to the largest float, with the drift
+// running at every rate entry: every count the rate sets stays in range and
+// the output stays finite.
+TEST(HostileHost, TinyAndHugeRatesKeepEveryCountInRange) {
+    FreshLibrary library;
+    for (float rate : {1.0f, 7.0f, 1e6f, 1e10f, 1e30f, FLT_MAX}) {
+        for (int32_t entry = 0; entry < 15; ++entry) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, rate entry " << entry);
+            OscOptions options;
+            options.sample_rate = rate;
+            options.tables = RampProbe().set();
+            auto osc = MakeOscillator(*library, options);
+            osc->setValue(kDriftDepth, Volts(10.0));
+            osc->setChoice(kDriftRate, entry);
+            osc->setSignal(kRootPitch, [](int64_t clock) { return clock % 2 == 0 ? 0.5f : 3.5f; });
+            osc->open();
+            osc->process(192);
+            EXPECT_TRUE(AllFinite(osc->output(kWaveOut)));
+            EXPECT_TRUE(osc->bufferViolations().empty());
+        }
+    }
+}
