@@ -15,10 +15,6 @@ import sys
 import pe_image
 
 MARKER = b"SE_MODULE\0"
-# The Windows assembler pads the marker's own section to four bytes with
-# no-operation bytes unless the section is declared byte-aligned; that fill is
-# part of the marker's object, not code of the library.
-PE_MARKER_FILL = b"\x90" * 3
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ntdll.dll", "user32.dll", "advapi32.dll"}
 
 
@@ -91,7 +87,7 @@ def main():
         failures.append('no "SE_MODULE" marker in the code section')
     else:
         after = data[position + len(MARKER):end]
-        if after and not (is_pe and PE_MARKER_FILL.startswith(after)):
+        if after:
             failures.append(f"{len(after)} bytes of the code section follow the marker")
 
     for failure in failures:
