@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     bench::AddStkPeers();
     bench::AddPlainPeers();
     AddModuleCases();
+    bench::AddPatchCases();
 
     bench::TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

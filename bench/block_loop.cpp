@@ -29,7 +29,6 @@ void RunBlocks(benchmark::State& state, BlockLoop loop) {
     const uint32_t block = static_cast<uint32_t>(loop.block);
     uint32_t offset = loop.ring_offset & mask;
     SEModuleRecord* const record = loop.record;
-    host::Instance* const instance = loop.instance;
     const RawSlot* const first = slots.data();
     const RawSlot* const last = first + slots.size();
 
@@ -37,7 +36,6 @@ void RunBlocks(benchmark::State& state, BlockLoop loop) {
         for (const RawSlot* slot = first; slot != last; ++slot) *slot->variable = slot->ring + offset;
         record->process_entry(record->owner, 0, loop.block);
         offset = (offset + block) & mask;
-        if (instance != nullptr) instance->clearCalls();
     }
     state.SetItemsProcessed(state.iterations() * loop.block);
 }

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "instance.h"
 #include "se_abi.h"
 #include "signals.h"
 
@@ -33,9 +32,6 @@ struct BlockLoop {
     std::vector<StreamSlot> streams;  // every ring of one loop has the same length
     int32_t block = 0;
     uint32_t ring_offset = 0;  // where the first timed block starts in the rings
-    // The development host records every call a module makes; emptying the
-    // record each block keeps that bookkeeping from growing during a run.
-    host::Instance* instance = nullptr;
 };
 
 // Times `loop` for the benchmark's iterations and reports samples processed.

@@ -47,6 +47,14 @@ void AddPannerCases();
 void AddBiquadCases();
 void AddDelayCases();
 void AddOscillatorCases();
+// The example patches, rendered whole ("patch/demo" ...), with the modules'
+// share of the patch graph's time and the real-time factor as counters.
+void AddPatchCases();
+inline const std::string kPatchPrefix = "patch/";
+inline constexpr const char* kModulesShareCounter = "modules_share";
+inline constexpr const char* kRealTimeCounter = "x_real_time";
+// The share of the graph's time that its modules must take at least.
+inline constexpr double kModulesShareGoal = 0.75;
 
 // Names of the limits (shared by the cases and the report).
 namespace limit {

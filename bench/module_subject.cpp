@@ -62,6 +62,7 @@ ModuleSubject::ModuleSubject(const ModuleCase& module_case, int32_t block, bool 
     options.honour_sleep = honour_sleep;
     options.check_buffers = false;   // the guard checks copy every buffer per call
     options.record_outputs = false;  // and so would keeping every output sample
+    options.record_calls = false;    // or every host service the module asks for
     m_instance = std::make_unique<host::Instance>(*library, options);
     host::Instance& instance = *m_instance;
     if (!instance.valid()) {
@@ -104,8 +105,8 @@ ModuleSubject::ModuleSubject(const ModuleCase& module_case, int32_t block, bool 
     const ProcessEntry before_events = instance.record()->process_entry;
     const int64_t blocks = (module_case.warmupSamples() + block - 1) / block;
     instance.process(std::max<int64_t>(1, blocks) * block);
-    m_asked_to_sleep = !instance.callsOf(HOST_SLEEP).empty();
-    instance.clearCalls();
+    // Settled, the module asks in every block, whether the host honours it or not.
+    m_asked_to_sleep = instance.asleep();
     if (instance.record()->process_entry == before_events)
         m_error = module_case.module() + ": the pin events chose no processing routine";
 }
@@ -117,7 +118,6 @@ BlockLoop ModuleSubject::loop() {
     loop.block = m_block;
     // Go on from where the warm-up left each ring, so the streams stay continuous.
     loop.ring_offset = static_cast<uint32_t>(m_instance->clock());
-    loop.instance = m_instance.get();
     return loop;
 }
 

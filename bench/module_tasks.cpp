@@ -31,7 +31,6 @@ void RunIdle(benchmark::State& state, const ModuleCase& module_case, int32_t blo
     SEModuleRecord* const record = instance.record();
     for (auto _ : state) {
         if (!(honour_sleep && instance.asleep())) record->process_entry(record->owner, 0, block);
-        instance.clearCalls();
     }
     state.SetItemsProcessed(state.iterations() * block);
 }

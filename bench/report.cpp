@@ -141,6 +141,22 @@ void PrintInstanceTable(std::FILE* out, const Results& results) {
     std::fprintf(out, "\n");
 }
 
+void PrintPatchTable(std::FILE* out, const Results& results) {
+    std::fprintf(out, "| Patch | ms per render | x real time | modules' share of the graph's time | Goal: at least %.0f%% |\n",
+                 100.0 * kModulesShareGoal);
+    std::fprintf(out, "|---|---:|---:|---:|---|\n");
+    for (const auto& [name, render] : results.patches())
+        std::fprintf(out, "| %s | %s | %s | %s%% | %s |\n", name.c_str(), Number(render.milliseconds).c_str(),
+                     Number(render.real_time).c_str(), Number(100.0 * render.modules_share).c_str(),
+                     render.modules_share >= kModulesShareGoal ? "met" : "**missed**");
+    std::fprintf(out, "\n");
+}
+
+double CounterOf(const benchmark::BenchmarkReporter::Run& run, const char* name) {
+    auto found = run.counters.find(name);
+    return found == run.counters.end() ? NAN : static_cast<double>(found->second.value);
+}
+
 }  // namespace
 
 bool TableReporter::ReportContext(const Context& context) {
@@ -171,6 +187,15 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
         const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
         if (!median && !single) continue;
+        if (name.compare(0, kPatchPrefix.size(), kPatchPrefix) == 0) {
+            // A whole render, in the benchmark's unit (milliseconds).
+            const Results::PatchRender render{run.GetAdjustedCPUTime(), CounterOf(run, kModulesShareCounter),
+                                              CounterOf(run, kRealTimeCounter)};
+            m_results.addPatch(name, render);
+            std::fprintf(stderr, "  [%d] %s: modules %s%% of the graph's time\n", ++m_reported, name.c_str(),
+                         Number(100.0 * render.modules_share).c_str());
+            continue;
+        }
         // CPU time: another process taking the core does not count.
         const double block_nanoseconds = run.GetAdjustedCPUTime();
         m_results.add(name, block_nanoseconds);
@@ -206,6 +231,12 @@ void TableReporter::PrintTables(std::FILE* out) const {
     PrintDenormalTable(out, m_results);
     std::fprintf(out, "### Instances per core in real time at 44.1 kHz\n\n");
     PrintInstanceTable(out, m_results);
+    if (!m_results.patches().empty()) {
+        std::fprintf(out, "### Example patches through the patch graph\n\n");
+        std::fprintf(out, "Each rendered whole, without writing the file; the modules' share from the per-instance\n"
+                          "processing times of the same renders.\n\n");
+        PrintPatchTable(out, m_results);
+    }
 
     if (!m_results.errors().empty()) {
         std::fprintf(out, "### Not run\n\n");

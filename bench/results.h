@@ -23,9 +23,19 @@ public:
     std::vector<std::string> tasksStartingWith(const std::string& prefix) const;
     const std::map<std::string, std::string>& errors() const { return m_errors; }
 
+    // A whole-patch render: milliseconds per render, and its counters.
+    struct PatchRender {
+        double milliseconds;
+        double modules_share;
+        double real_time;
+    };
+    void addPatch(const std::string& benchmark, const PatchRender& render) { m_patches[benchmark] = render; }
+    const std::map<std::string, PatchRender>& patches() const { return m_patches; }
+
 private:
     std::map<std::string, double> m_block_nanoseconds;  // by benchmark name (task/block)
     std::map<std::string, std::string> m_errors;
+    std::map<std::string, PatchRender> m_patches;
 };
 
 // Splits "task/block" into its parts; false when the name ends in no number.

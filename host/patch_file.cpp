@@ -24,15 +24,25 @@ public:
 
     Patch Build(const Json& root) {
         if (!root.is_object()) Fail("the patch is not a JSON object");
-        m_patch.sample_rate = root.value("sample_rate", 44100.0f);
+        const double rate = Number(root, "sample_rate", 44100.0);
+        if (!(rate >= 1.0) || rate != std::floor(rate) || rate > 2147483647.0)
+            Fail("sample_rate must be a whole positive number of hertz, not " + root["sample_rate"].dump());
+        m_patch.sample_rate = static_cast<float>(rate);
+        const double block = Number(root, "block_size", 256.0);
+        if (!(block >= 1.0) || block != std::floor(block) || block > kLargestBlockSize)
+            Fail("block_size must be a whole number from 1 to " + std::to_string(kLargestBlockSize) + ", not " +
+                 root["block_size"].dump());
         GraphOptions graph_options;
         graph_options.sample_rate = m_patch.sample_rate;
-        graph_options.block_size = root.value("block_size", 256);
-        if (!(m_patch.sample_rate > 0.0f) || graph_options.block_size < 1 || graph_options.block_size > 65536)
-            Fail("sample_rate must be positive and block_size between 1 and 65536");
-        const double seconds = root.value("seconds", 1.0);
-        if (!(seconds > 0.0) || seconds > 3600.0) Fail("seconds must be between 0 and 3600");
-        m_patch.length_samples = static_cast<int64_t>(std::llround(seconds * m_patch.sample_rate));
+        graph_options.block_size = static_cast<int32_t>(block);
+        graph_options.keep_taps = m_options.keep_taps;
+        double seconds = m_options.seconds ? *m_options.seconds : Number(root, "seconds", 1.0);
+        const std::string length_item = m_options.seconds ? "the length asked for" : "seconds";
+        if (!(seconds > 0.0) || seconds > kLongestPatchSeconds)
+            Fail(length_item + " must be a positive number of seconds up to " + std::to_string(static_cast<int>(kLongestPatchSeconds)) +
+                 ", not " + (m_options.seconds ? std::to_string(seconds) : root["seconds"].dump()));
+        m_patch.length_samples = static_cast<int64_t>(std::llround(seconds * rate));
+        if (m_patch.length_samples < 1) Fail(length_item + " is shorter than one sample at the sample rate");
         m_patch.graph = std::make_unique<PatchGraph>(graph_options);
 
         if (!root.contains("modules") || !root["modules"].is_object() || root["modules"].empty())
@@ -48,7 +58,9 @@ public:
         if (root.contains("automation"))
             for (const Json& change : root["automation"]) Automate(change);
         if (root.contains("outputs")) {
+            if (!root["outputs"].is_array()) Fail("outputs is a list of \"instance.output\" names");
             for (const Json& output : root["outputs"]) {
+                if (!output.is_string()) Fail("an output is an \"instance.output\" name, not " + output.dump());
                 auto [node, pin] = Resolve(output.get<std::string>());
                 if (!graph.node(node).pin(pin).isOutput() || !graph.node(node).pin(pin).isSamples())
                     Fail("instance '" + graph.nodeName(node) + "': pin '" + graph.node(node).pin(pin).name +
@@ -63,6 +75,14 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& what) const { throw PatchError(m_file + ": " + what); }
+
+    // A number the patch may leave out; anything but a number is an error naming the item.
+    double Number(const Json& object, const char* key, double fallback) const {
+        if (!object.contains(key)) return fallback;
+        const Json& value = object[key];
+        if (!value.is_number()) Fail(std::string(key) + " must be a number, not " + value.dump());
+        return value.get<double>();
+    }
 
     const ModuleLibrary& Library(const std::string& instance, const std::string& name) {
         if (name == "builtin:filter_engine") return FilterEngineLibrary();
@@ -136,24 +156,19 @@ private:
     // {"ramp": [from_volts, to_volts]} over the patch's length, or
     // {"sine": {"hz": f, "volts": amplitude, "offset": volts}}.
     Signal ParseSignal(const std::string& where, const Json& settings) const {
-        const double rate = m_patch.sample_rate;
         if (settings.contains("ramp")) {
             const Json& ramp = settings["ramp"];
-            if (!ramp.is_array() || ramp.size() != 2) Fail(where + ": a ramp is [from_volts, to_volts]");
-            const double from = ramp[0].get<double>() / kVoltsPerUnit, to = ramp[1].get<double>() / kVoltsPerUnit;
-            const double length = static_cast<double>(std::max<int64_t>(m_patch.length_samples, 1));
-            return [from, to, length](int64_t clock) {
-                return static_cast<float>(from + (to - from) * std::min(1.0, static_cast<double>(clock) / length));
-            };
+            if (!ramp.is_array() || ramp.size() != 2 || !ramp[0].is_number() || !ramp[1].is_number())
+                Fail(where + ": a ramp is [from_volts, to_volts]");
+            return Signal::Ramp(ramp[0].get<double>() / kVoltsPerUnit, ramp[1].get<double>() / kVoltsPerUnit, 0,
+                                m_patch.length_samples);
         }
         if (settings.contains("sine")) {
             const Json& sine = settings["sine"];
-            const double hz = sine.value("hz", 1.0), amplitude = sine.value("volts", 5.0) / kVoltsPerUnit;
-            const double offset = sine.value("offset", 0.0) / kVoltsPerUnit;
-            return [hz, amplitude, offset, rate](int64_t clock) {
-                constexpr double kTwoPi = 6.283185307179586;
-                return static_cast<float>(offset + amplitude * std::sin(kTwoPi * hz * static_cast<double>(clock) / rate));
-            };
+            if (!sine.is_object()) Fail(where + ": a sine is {\"hz\": f, \"volts\": amplitude, \"offset\": volts}");
+            const double hz = Number(sine, "hz", 1.0), amplitude = Number(sine, "volts", 5.0) / kVoltsPerUnit;
+            const double offset = Number(sine, "offset", 0.0) / kVoltsPerUnit;
+            return Signal::Sine(hz, amplitude, offset, m_patch.sample_rate);
         }
         Fail(where + " takes a number of volts, {\"ramp\": [from, to]} or {\"sine\": {...}}");
     }
@@ -199,7 +214,11 @@ private:
     void Automate(const Json& change) {
         if (!change.is_object() || !change.contains("time") || !change.contains("pin") || !change.contains("value"))
             Fail("an automation entry is {\"time\": seconds, \"pin\": \"instance.pin\", \"value\": ...}");
+        if (!change["pin"].is_string()) Fail("an automation entry names its pin as \"instance.pin\", not " + change["pin"].dump());
         auto [node, pin] = Resolve(change["pin"].get<std::string>());
+        if (!change["time"].is_number())
+            Fail("automation of '" + change["pin"].get<std::string>() + "': time must be a number of seconds, not " +
+                 change["time"].dump());
         const double time = change["time"].get<double>();
         if (!(time >= 0.0)) Fail("automation of '" + change["pin"].get<std::string>() + "' at a negative time");
         const auto clock = static_cast<int64_t>(std::llround(time * m_patch.sample_rate));

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,10 +47,17 @@ struct Patch {
 
 struct PatchLoadOptions {
     std::string module_directory;  // where library names are looked up
+    // The patch's length instead of its "seconds" (ramps span this length).
+    std::optional<double> seconds;
+    bool keep_taps = true;  // the graph keeps every output sample (off for streaming)
     // The address written into a link pin, by the pin's name (null: none).
     // Unset: "TZ_Osc_Link_2k" takes the host's wavetable set.
     std::function<const void*(const std::string& pin_name)> link_provider;
 };
+
+// The limits a patch's numbers must keep.
+inline constexpr double kLongestPatchSeconds = 86400.0;  // a day
+inline constexpr int32_t kLargestBlockSize = 65536;
 
 // Reads and builds a patch, opened and ready to process. Throws PatchError.
 Patch LoadPatch(const std::string& path, const PatchLoadOptions& options);

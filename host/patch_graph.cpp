@@ -1,7 +1,6 @@
 #include "patch_graph.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace host {
 
@@ -12,12 +11,14 @@ int PatchGraph::addNode(const std::string& name, const ModuleLibrary& library) {
     options.sample_rate = m_options.sample_rate;
     options.block_size = m_options.block_size;
     options.record_outputs = m_options.record_outputs;
+    options.record_calls = m_options.record_calls;
     options.check_buffers = false;  // the validator checks buffers; a patch just runs
+    options.time_calls = true;      // each node's share of the render
     auto instance = std::make_unique<Instance>(library, options);
     if (!instance->valid()) return -1;
     const int id = static_cast<int>(m_nodes.size());
     instance->setStatusListener([this, id](int pin, int32_t status, int64_t clock) { onStatus(id, pin, status, clock); });
-    m_nodes.push_back({name, std::move(instance), 0.0});
+    m_nodes.push_back({name, std::move(instance)});
     return id;
 }
 
@@ -88,27 +89,24 @@ void PatchGraph::open() {
 }
 
 int PatchGraph::addTap(int node_id, int pin) {
-    m_taps.push_back({node_id, pin, {}});
+    m_taps.push_back({node_id, pin, node(node_id).buffer(pin), {}});
     return static_cast<int>(m_taps.size()) - 1;
 }
 
 void PatchGraph::process(int64_t samples) {
-    using Clock = std::chrono::steady_clock;
     const int64_t end = m_clock + samples;
-    while (m_clock < end) {
-        const auto length = static_cast<int32_t>(std::min<int64_t>(m_options.block_size, end - m_clock));
-        for (int id : m_order) {
-            Node& n = m_nodes[static_cast<size_t>(id)];
-            const auto started = Clock::now();
-            n.instance->runBlock(length);
-            n.seconds += std::chrono::duration<double>(Clock::now() - started).count();
-        }
-        for (Tap& tap : m_taps) {
-            const float* buffer = node(tap.node).buffer(tap.pin);
-            tap.samples.insert(tap.samples.end(), buffer, buffer + length);
-        }
-        m_clock += length;
-    }
+    while (m_clock < end) runBlock(end - m_clock);
+}
+
+int32_t PatchGraph::runBlock(int64_t length) {
+    const auto block = static_cast<int32_t>(std::clamp<int64_t>(length, 0, m_options.block_size));
+    const uint64_t started = CallClockTicks();
+    for (int id : m_order) m_nodes[static_cast<size_t>(id)].instance->runBlock(block);
+    m_run_ticks += CallClockTicks() - started;
+    if (m_options.keep_taps)
+        for (Tap& tap : m_taps) tap.samples.insert(tap.samples.end(), tap.buffer, tap.buffer + block);
+    m_clock += block;
+    return block;
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "call_clock.h"
 #include "instance.h"
 
 namespace host {
@@ -17,6 +18,8 @@ struct GraphOptions {
     float sample_rate = 44100.0f;
     int32_t block_size = 256;
     bool record_outputs = false;  // each instance keeps every output sample
+    bool record_calls = false;    // each instance keeps every host service asked and event delivered
+    bool keep_taps = true;        // taps keep every sample (off: only the last block, for streaming)
 };
 
 struct Connection {
@@ -47,23 +50,32 @@ public:
     void open();
     // Processes `samples` samples in blocks; taps collect the chosen outputs.
     void process(int64_t samples);
+    // One block of at most `length` samples (and at most the block size);
+    // returns its length. The taps' samples of it are at tapBlock().
+    int32_t runBlock(int64_t length);
     int64_t clock() const { return m_clock; }
     const std::vector<int>& order() const { return m_order; }
 
     int addTap(int node, int pin);  // returns the tap's number
+    size_t tapCount() const { return m_taps.size(); }
+    // Every sample of a tap so far (with `keep_taps`).
     const std::vector<float>& tap(int index) const { return m_taps.at(static_cast<size_t>(index)).samples; }
+    // A tap's samples of the last block.
+    const float* tapBlock(int index) const { return m_taps.at(static_cast<size_t>(index)).buffer; }
 
-    // Processing time per node (seconds) and samples it slept through.
-    double processingSeconds(int node) const { return m_nodes.at(static_cast<size_t>(node)).seconds; }
+    // The module's own time in processing calls per node (seconds), and the
+    // time the graph took to run its blocks, modules and host together.
+    double processingSeconds(int node) const { return m_nodes.at(static_cast<size_t>(node)).instance->processingSeconds(); }
+    double runSeconds() const { return static_cast<double>(m_run_ticks) * SecondsPerCallClockTick(); }
 
 private:
     struct Node {
         std::string name;
         std::unique_ptr<Instance> instance;
-        double seconds = 0.0;
     };
     struct Tap {
         int node, pin;
+        const float* buffer;
         std::vector<float> samples;
     };
     void onStatus(int node, int pin, int32_t status, int64_t clock);
@@ -75,6 +87,7 @@ private:
     std::vector<Tap> m_taps;
     std::vector<int> m_order;
     int64_t m_clock = 0;
+    uint64_t m_run_ticks = 0;
 };
 
 }  // namespace host

@@ -31,6 +31,9 @@ const std::vector<CheckInfo>& Catalogue() {
          "the same sequence in whole blocks and in random splits gives the same outputs"},
         {CheckId::kInterleaving, "interleaving",
          "two instances processed interleaved give what each gives alone"},
+        {CheckId::kHostileHost, "hostile-host",
+         "strict runs: rates, block sizes, calls, pin counts, events and lifecycles no conforming host sends harm "
+         "neither the host nor other instances, case by case"},
     };
     return catalogue;
 }
@@ -50,6 +53,17 @@ void CheckTally::ran(CheckId check, int64_t runs) {
     CheckOutcome& outcome = m_outcomes[static_cast<size_t>(check)];
     outcome.ran = true;
     outcome.runs += runs;
+}
+
+void CheckTally::ranCase(CheckId check, const std::string& kind) {
+    ran(check);
+    auto& cases = m_outcomes[static_cast<size_t>(check)].cases;
+    for (auto& entry : cases) {
+        if (entry.first != kind) continue;
+        ++entry.second;
+        return;
+    }
+    cases.emplace_back(kind, 1);
 }
 
 void CheckTally::failed(CheckId check, const std::string& text) {

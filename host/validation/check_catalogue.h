@@ -26,6 +26,7 @@ enum class CheckId {
     kHostCalls,       // host services asked with valid arguments
     kSplitting,       // whole blocks and random splits agree
     kInterleaving,    // two instances interleaved agree with each alone
+    kHostileHost,     // strict: every kind of value a conforming host never sends, case by case
     kCount
 };
 
@@ -53,6 +54,7 @@ struct CheckOutcome {
     std::string first_failure;
     uint64_t seed = 0;
     bool seeded = false;  // the counter-example came from a seeded sequence
+    std::vector<std::pair<std::string, int64_t>> cases;  // runs by kind of case, in the order first run
 };
 
 class CheckTally {
@@ -61,6 +63,8 @@ public:
     void ran(CheckId check, int64_t runs = 1);
     void failed(CheckId check, const std::string& text);
     void failedWithSeed(CheckId check, const std::string& text, uint64_t seed);
+    // One run of `check` of the kind `kind`.
+    void ranCase(CheckId check, const std::string& kind);
     // Every driver check ran once more; each finding is a failure.
     void addSequence(const std::vector<Finding>& findings, uint64_t seed, const std::string& sequence_text);
     const CheckOutcome& outcome(CheckId check) const { return m_outcomes[static_cast<size_t>(check)]; }

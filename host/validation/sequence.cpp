@@ -50,8 +50,13 @@ std::string Action::describe() const {
         case ActionKind::kCut: return "call cut";
         case ActionKind::kBlockEnd: return "block end";
         case ActionKind::kOddEvent:
-            std::snprintf(text, sizeof text, "event of type %d, target %d, value %d", static_cast<int>(value),
-                          static_cast<int>(target), static_cast<int>(status));
+            if (status_in_force)
+                std::snprintf(text, sizeof text, "event of type %d, target %d, its status, stamped %+d from the clock",
+                              static_cast<int>(value), static_cast<int>(target), static_cast<int>(stamp));
+            else
+                std::snprintf(text, sizeof text, "event of type %d, target %d, value %d, stamped %+d from the clock",
+                              static_cast<int>(value), static_cast<int>(target), static_cast<int>(status),
+                              static_cast<int>(stamp));
             return text;
         case ActionKind::kOddDispatch: return "dispatcher opcode " + std::to_string(value);
         case ActionKind::kRateAndBlock:
@@ -59,8 +64,28 @@ std::string Action::describe() const {
                           static_cast<int>(value));
             return text;
         case ActionKind::kEmptyCall: return "a processing call of 0 samples";
+        case ActionKind::kReopen:
+            std::snprintf(text, sizeof text, "sample rate %g and the open again", static_cast<double>(number));
+            return text;
+        case ActionKind::kOddCall:
+            switch (value) {
+                case kEmptyAtEnd: return "a call of 0 samples at the block's end";
+                case kEmptyBeyondEnd: return "a call of 0 samples " + std::to_string(target) + " past the block's end";
+                case kNegativeCount: return "a call of " + std::to_string(target) + " samples";
+                default: return "odd call " + std::to_string(value);
+            }
+        case ActionKind::kEventBurst: return std::to_string(value) + " status events at one clock";
     }
     return "?";
+}
+
+std::string HostileSetup::describe() const {
+    std::string text;
+    if (announced_block) text += ", block size " + std::to_string(*announced_block) + " told";
+    if (pin_count) text += ", HOST_PIN_COUNT answers " + std::to_string(*pin_count);
+    if (no_callback) text += ", no callback";
+    if (calls_before_open) text += ", events and calls before the open";
+    return text;
 }
 
 std::string Sequence::describe() const {
@@ -69,7 +94,7 @@ std::string Sequence::describe() const {
                   static_cast<double>(sample_rate), static_cast<int>(block_size), static_cast<long long>(length),
                   static_cast<unsigned>(start_clock), actions.size(), honour_sleep ? "" : ", sleep not honoured",
                   link_connected ? "" : ", link unconnected");
-    return text;
+    return text + hostile.describe();
 }
 
 }  // namespace validation

@@ -7,10 +7,11 @@
 #define HOST_VALIDATION_SEQUENCE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "signal.h"
+#include "sequence_signal.h"
 
 namespace validation {
 
@@ -39,6 +40,16 @@ enum class ActionKind : uint8_t {
     kOddDispatch,  // a dispatcher opcode without meaning for the module
     kRateAndBlock, // sample rate and block size sent again after the open
     kEmptyCall,    // a processing call of no samples
+    kReopen,       // sample rate (`number`) and the open again, then every input its status
+    kOddCall,      // a processing call outside the block: `value` an OddCall, `target` its number
+    kEventBurst,   // `value` status events at one clock, each input's status as its data stands
+};
+
+// Processing calls a conforming host never makes (kOddCall).
+enum OddCall : int32_t {
+    kEmptyAtEnd,      // count 0 at the block's end
+    kEmptyBeyondEnd,  // count 0, `target` samples beyond the block's end
+    kNegativeCount,   // count `target` (below 0) at the call's place
 };
 
 struct Action {
@@ -48,16 +59,31 @@ struct Action {
     int32_t status = 0;
     PinData data;
     int32_t value = 0;      // restart index, odd opcode, odd event type
-    int32_t target = 0;     // odd event target
-    float number = 0.0f;    // kRateAndBlock: the rate
+    int32_t target = 0;     // odd event target; odd call number
+    int32_t stamp = 0;      // odd event: its time stamp this far from the clock
+    bool status_in_force = false;  // odd event: the status its target's data calls for, not `status`
+    float number = 0.0f;    // kRateAndBlock, kReopen: the rate
 
+    std::string describe() const;
+};
+
+// How a host that breaks its side of the interface sets an instance up
+// (strict runs only; the defaults are a conforming host).
+struct HostileSetup {
+    std::optional<int32_t> announced_block;  // the block size told, not the buffers' length
+    std::optional<int32_t> pin_count;        // HOST_PIN_COUNT's answer
+    bool no_callback = false;                // makeModule is given no callback
+    bool calls_before_open = false;          // events and processing calls before the open
+
+    bool conforming() const { return !announced_block && !pin_count && !no_callback && !calls_before_open; }
     std::string describe() const;
 };
 
 struct Sequence {
     uint64_t seed = 0;
-    float sample_rate = 44100.0f;
-    int32_t block_size = 1024;
+    float sample_rate = 44100.0f;  // strict runs: also rates no host should send
+    int32_t block_size = 1024;     // the length of the host's buffers and blocks
+    HostileSetup hostile;
     uint32_t start_clock = 0;   // the host's 32-bit clock at the first sample
     bool honour_sleep = true;   // skip calls while the module sleeps
     bool link_connected = true; // what HOST_IS_CONNECTED answers

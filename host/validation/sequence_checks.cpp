@@ -16,13 +16,17 @@ uint64_t Salted(uint64_t seed, SequenceStyle style) {
     return seed * 0x2545F4914F6CDD1Dull + 0x9E37u * (static_cast<uint64_t>(style) + 1);
 }
 
-PlayOptions OptionsFor(const Subject& subject, bool skip_cuts = false) {
+}  // namespace
+
+PlayOptions OptionsFor(const Subject& subject, bool skip_cuts) {
     PlayOptions options;
     options.skip_cuts = skip_cuts;
     options.count_allocations = subject.counting;
     options.wavetable = subject.wavetable;
     return options;
 }
+
+namespace {
 
 bool Agree(float a, float b, float tolerance) {
     if (std::isnan(a) && std::isnan(b)) return true;
@@ -32,10 +36,10 @@ bool Agree(float a, float b, float tolerance) {
     return std::fabs(static_cast<double>(a) - b) <= tolerance * std::fmax(1.0, std::fabs(static_cast<double>(a)));
 }
 
-// The first output sample before `until` on which two runs disagree,
-// described; empty when they agree everywhere.
+}  // namespace
+
 std::string FirstDifference(const Subject& subject, const CheckedInstance& expected, const CheckedInstance& actual,
-                            float tolerance, int64_t until = INT64_MAX) {
+                            float tolerance, int64_t until) {
     for (const host::PinInfo& pin : subject.pins) {
         if (!pin.isOutput() || !pin.isSamples()) continue;
         const auto& a = expected.recorded(pin.index);
@@ -52,15 +56,17 @@ std::string FirstDifference(const Subject& subject, const CheckedInstance& expec
     return "";
 }
 
+namespace {
 std::vector<Finding> Collect(const CheckedInstance& instance) { return instance.findings(); }
-
 }  // namespace
 
-Sequence SequenceForSeed(const Subject& subject, uint64_t seed, SequenceStyle style, bool strict) {
+Sequence SequenceForSeed(const Subject& subject, uint64_t seed, SequenceStyle style, bool strict,
+                         HostileClasses hostile_classes) {
     RandomEntropy entropy(Salted(seed, style));
     GeneratorSettings settings;
     settings.style = style;
     settings.strict = strict;
+    settings.hostile_classes = hostile_classes;
     settings.wavetable_available = subject.wavetable != nullptr;
     Sequence sequence = GenerateSequence(entropy, subject.pins, subject.traits, settings);
     sequence.seed = seed;
@@ -77,7 +83,8 @@ std::vector<Finding> PlaySequence(const Subject& subject, const Sequence& sequen
 void RunRandomSequences(const Subject& subject, const SequenceCheckSettings& settings, CheckTally& tally) {
     for (int i = 0; i < settings.count; ++i) {
         const uint64_t seed = settings.seed + static_cast<uint64_t>(i);
-        const Sequence sequence = SequenceForSeed(subject, seed, SequenceStyle::kAnything, settings.strict);
+        const Sequence sequence =
+            SequenceForSeed(subject, seed, SequenceStyle::kAnything, settings.strict, settings.hostile_classes);
         const std::vector<Finding> findings = PlaySequence(subject, sequence);
         tally.ran(CheckId::kSequences);
         tally.addSequence(findings, seed, sequence.describe());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "pin_text.h"
 
@@ -39,6 +40,7 @@ public:
         Sequence sequence;
         sequence.sample_rate = pickRate();
         sequence.block_size = pickBlockSize();
+        if (m_settings.strict) pickHostileSetup(sequence);
         const int64_t block = sequence.block_size;
         sequence.length = block * (1 + m_entropy.below(10)) + m_entropy.below(static_cast<uint32_t>(block));
         if (sequence.length < 256) sequence.length = 256 + m_entropy.below(1024);
@@ -210,36 +212,108 @@ private:
         return PIN_ONE_OFF;
     }
 
+    // A rate no host should send: at the open (strict sequences) or again later.
+    float pickHostileRate() {
+        const auto& rates = HostileSampleRates();
+        return rates[m_entropy.below(static_cast<uint32_t>(rates.size()))];
+    }
+
+    bool allows(HostileClass c) const { return (m_settings.hostile_classes & ClassBit(c)) != 0; }
+
+    void pickHostileSetup(Sequence& sequence) {
+        if (m_entropy.chance(12) && allows(HostileClass::kRates)) sequence.sample_rate = pickHostileRate();
+        HostileSetup& hostile = sequence.hostile;
+        if (m_entropy.chance(10) && allows(HostileClass::kBlockSizes))
+            hostile.announced_block = pickHostileBlockSize(sequence.block_size);
+        if (m_entropy.chance(5) && allows(HostileClass::kPinCounts)) {
+            const auto& counts = HostilePinCounts();
+            hostile.pin_count = counts[m_entropy.below(static_cast<uint32_t>(counts.size()))];
+        }
+        hostile.no_callback = m_entropy.chance(3) && allows(HostileClass::kNoCallback);
+        hostile.calls_before_open = m_entropy.chance(5) && allows(HostileClass::kLifecycle);
+    }
+
+    int32_t pickHostileBlockSize(int32_t buffer_length) {
+        const auto& sizes = HostileBlockSizes();
+        const uint32_t pick = m_entropy.below(static_cast<uint32_t>(sizes.size()) + 1);
+        // Beyond the list: less than the buffers hold, so that the calls' counts exceed it.
+        if (pick == sizes.size()) return std::max<int32_t>(1, buffer_length / 2);
+        return sizes[pick];
+    }
+
     void pickOddAction(Action& action, const Sequence& sequence) {
         const uint32_t roll = m_entropy.below(100);
-        if (roll < 45) {
-            action.kind = ActionKind::kOddEvent;
-            static const int32_t kTypes[] = {1, 2, 3, 6, 20, 22, -1, 0x7FFFFFFF};
-            action.value = kTypes[m_entropy.below(8)];
-            action.target = static_cast<int32_t>(m_entropy.below(static_cast<uint32_t>(m_pins.size()) + 4));
-            action.status = static_cast<int32_t>(m_entropy.below(4));
-            if (m_entropy.chance(40)) {
-                // A status event on an output pin or beyond the last pin.
-                action.value = EV_PIN_STATUS;
-                action.status = 1 + static_cast<int32_t>(m_entropy.below(2));
-                std::vector<int32_t> outputs;
-                for (const host::PinInfo& pin : m_pins)
-                    if (pin.isOutput()) outputs.push_back(pin.index);
-                if (!outputs.empty() && m_entropy.chance(60))
-                    action.target = outputs[m_entropy.below(static_cast<uint32_t>(outputs.size()))];
-                else
-                    action.target = static_cast<int32_t>(m_pins.size() + m_entropy.below(3));
-            }
-        } else if (roll < 75) {
+        if (roll < 30) {
+            pickOddEvent(action);
+            if (!allows(HostileClass::kEvents)) action.kind = ActionKind::kCut;
+        } else if (roll < 45) {
             action.kind = ActionKind::kOddDispatch;
             static const int32_t kOpcodes[] = {4, 5, 9, 11, 12, 14, 15, 100, -1, 0x7FFFFFFF};
             action.value = kOpcodes[m_entropy.below(10)];
-        } else if (roll < 87) {
+        } else if (roll < 53) {
             action.kind = ActionKind::kRateAndBlock;
             action.number = pickRate();
             action.value = 1 + static_cast<int32_t>(m_entropy.below(static_cast<uint32_t>(sequence.block_size)));
-        } else {
+        } else if (roll < 60) {
             action.kind = ActionKind::kEmptyCall;
+        } else if (roll < 72) {
+            action.kind = ActionKind::kReopen;
+            // Again at the same rate (a double open), at another, or at one no host should send.
+            const uint32_t which = m_entropy.below(3);
+            action.number = which == 0 ? sequence.sample_rate : which == 1 ? pickRate() : pickHostileRate();
+            if (!allows(HostileClass::kLifecycle) || (which == 2 && !allows(HostileClass::kRates)))
+                action.kind = ActionKind::kCut;
+        } else if (roll < 90) {
+            pickOddCall(action);
+            if (!allows(HostileClass::kCalls)) action.kind = ActionKind::kCut;
+        } else {
+            action.kind = ActionKind::kEventBurst;
+            action.value = 1000 + static_cast<int32_t>(m_entropy.below(4001));
+            if (!allows(HostileClass::kEvents)) action.kind = ActionKind::kCut;
+        }
+    }
+
+    void pickOddEvent(Action& action) {
+        action.kind = ActionKind::kOddEvent;
+        static const int32_t kTypes[] = {1, 2, 3, 6, 20, 22, -1, 0x7FFFFFFF};
+        action.value = kTypes[m_entropy.below(8)];
+        action.target = static_cast<int32_t>(m_entropy.below(static_cast<uint32_t>(m_pins.size()) + 4));
+        action.status = static_cast<int32_t>(m_entropy.below(4));
+        const uint32_t roll = m_entropy.below(100);
+        if (roll < 40) {
+            // A status event on an output pin, beyond the last pin, or at a
+            // negative or huge index.
+            action.value = EV_PIN_STATUS;
+            action.status = 1 + static_cast<int32_t>(m_entropy.below(2));
+            std::vector<int32_t> outputs;
+            for (const host::PinInfo& pin : m_pins)
+                if (pin.isOutput()) outputs.push_back(pin.index);
+            const auto& targets = HostileEventTargets();
+            if (!outputs.empty() && m_entropy.chance(40))
+                action.target = outputs[m_entropy.below(static_cast<uint32_t>(outputs.size()))];
+            else if (m_entropy.chance(50))
+                action.target = static_cast<int32_t>(m_pins.size() + m_entropy.below(3));
+            else
+                action.target = targets[m_entropy.below(static_cast<uint32_t>(targets.size()))];
+        } else if (roll < 65 && !m_inputs.empty()) {
+            // A status event for an input, stamped away from the clock.
+            action.value = EV_PIN_STATUS;
+            action.target = m_inputs[m_entropy.below(static_cast<uint32_t>(m_inputs.size()))];
+            action.status_in_force = true;
+            const auto& stamps = HostileStampOffsets();
+            action.stamp = stamps[m_entropy.below(static_cast<uint32_t>(stamps.size()))];
+        }
+    }
+
+    void pickOddCall(Action& action) {
+        action.kind = ActionKind::kOddCall;
+        action.value = static_cast<int32_t>(m_entropy.below(3));
+        if (action.value == kEmptyBeyondEnd) {
+            static const int32_t kBeyond[] = {1, 7, 1000, 1 << 20};
+            action.target = kBeyond[m_entropy.below(4)];
+        } else if (action.value == kNegativeCount) {
+            static const int32_t kCounts[] = {-1, -2, -7, -1024, -0x7FFFFFFF - 1};
+            action.target = kCounts[m_entropy.below(5)];
         }
     }
 
@@ -272,6 +346,56 @@ const std::vector<float>& TypicalSampleRates() {
                                              44100.0f, 48000.0f,  88200.0f,  96000.0f,  96001.0f,
                                              176400.0f, 192000.0f, 192001.0f, 384000.0f};
     return rates;
+}
+
+const char* NameOf(HostileClass c) {
+    switch (c) {
+        case HostileClass::kRates: return "rates";
+        case HostileClass::kBlockSizes: return "block sizes";
+        case HostileClass::kCalls: return "calls";
+        case HostileClass::kPinCounts: return "pin counts";
+        case HostileClass::kNoCallback: return "no callback";
+        case HostileClass::kLifecycle: return "lifecycle";
+        case HostileClass::kEvents: return "events";
+        case HostileClass::kCount: break;
+    }
+    return "?";
+}
+
+const std::vector<float>& HostileSampleRates() {
+    static const std::vector<float> rates = {0.0f,
+                                             -0.0f,
+                                             -44100.0f,
+                                             std::numeric_limits<float>::quiet_NaN(),
+                                             std::numeric_limits<float>::infinity(),
+                                             -std::numeric_limits<float>::infinity(),
+                                             1.0f,
+                                             7.0f,
+                                             1e6f,
+                                             1e30f};
+    return rates;
+}
+
+const std::vector<int32_t>& HostileBlockSizes() {
+    static const std::vector<int32_t> sizes = {0, -1, -4096, std::numeric_limits<int32_t>::min(), 1, 3, 17,
+                                               1 << 20, std::numeric_limits<int32_t>::max()};
+    return sizes;
+}
+
+const std::vector<int32_t>& HostilePinCounts() {
+    static const std::vector<int32_t> counts = {5, 1, 0, -3};
+    return counts;
+}
+
+const std::vector<int32_t>& HostileEventTargets() {
+    static const std::vector<int32_t> targets = {-1, -2, std::numeric_limits<int32_t>::min(), 1 << 20,
+                                                 std::numeric_limits<int32_t>::max()};
+    return targets;
+}
+
+const std::vector<int32_t>& HostileStampOffsets() {
+    static const std::vector<int32_t> offsets = {-1, 1, -1000, 1000, std::numeric_limits<int32_t>::min()};
+    return offsets;
 }
 
 const std::vector<int32_t>& TypicalBlockSizes() {

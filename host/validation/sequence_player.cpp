@@ -4,6 +4,8 @@
 
 namespace validation {
 
+bool IsHostileRate(float rate) { return !(rate >= 8000.0f && rate <= 384000.0f); }
+
 InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options) {
     InstanceSetup setup;
     setup.sample_rate = sequence.sample_rate;
@@ -13,6 +15,11 @@ InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options) {
     setup.link_connected = sequence.link_connected;
     setup.count_allocations = options.count_allocations;
     setup.wavetable = options.wavetable;
+    setup.hostile = sequence.hostile;
+    // A module given fewer pins than it describes cannot report on the rest,
+    // and one given no callback reports nothing at all.
+    if (sequence.hostile.pin_count || sequence.hostile.no_callback)
+        setup.waived = {CheckId::kStatusReports, CheckId::kSleep, CheckId::kProcessEntry};
     return setup;
 }
 
@@ -21,11 +28,12 @@ SequencePlayer::SequencePlayer(const host::ModuleLibrary& library, const std::ve
     : m_pins(pins),
       m_sequence(sequence),
       m_options(options),
-      m_instance(library, pins, traits, SetupFor(sequence, options)) {
+      m_instance(library, traits, SetupFor(sequence, options)) {
     buildTimelines();
 }
 
 void SequencePlayer::buildTimelines() {
+    m_timelines.resize(m_pins.size());
     auto track_sanity = [this](int64_t clock, const PinData& data) {
         if (!data.sane) m_sane_until = std::min(m_sane_until, clock);
     };
@@ -48,16 +56,49 @@ void SequencePlayer::buildTimelines() {
                 segments.push_back({action.clock, action.data});
             }
         }
-        m_instance.setTimeline(pin.index, std::move(segments));
+        m_instance.setTimeline(pin.index, segments);
+        m_timelines[static_cast<size_t>(pin.index)] = std::move(segments);
     }
     for (const Action& action : m_sequence.actions)
         if (action.kind == ActionKind::kPinEvent && action.status != PIN_STOPPED) track_sanity(action.clock, action.data);
+    // At a rate no host runs at any output may be nonsense, and so it may
+    // where the host tells a block size its buffers do not have (the module
+    // cannot read an input's value past the block it was told of); nothing
+    // worse.
+    const std::optional<int32_t>& told = m_sequence.hostile.announced_block;
+    if (IsHostileRate(m_sequence.sample_rate) || (told && *told != m_sequence.block_size)) m_sane_until = 0;
+    for (const Action& action : m_sequence.actions) {
+        const bool hostile_rate = action.kind == ActionKind::kReopen && IsHostileRate(action.number);
+        const bool smaller_block = action.kind == ActionKind::kRateAndBlock && action.value < m_sequence.block_size;
+        if (hostile_rate || smaller_block) m_sane_until = std::min(m_sane_until, action.clock);
+    }
     m_instance.setSaneUntil(m_sane_until);
+}
+
+int32_t SequencePlayer::statusInForce(int32_t pin, int64_t clock) const {
+    if (!m_pins[static_cast<size_t>(pin)].isSamples()) return PIN_ONE_OFF;
+    const auto& segments = m_timelines[static_cast<size_t>(pin)];
+    const Segment* active = nullptr;
+    for (const Segment& segment : segments)
+        if (segment.from <= clock) active = &segment;
+    return active != nullptr && active->data.kind == PinData::kStream ? PIN_STREAMING : PIN_ONE_OFF;
+}
+
+void SequencePlayer::announceEveryInput() {
+    const int64_t clock = m_instance.clock();
+    for (const host::PinInfo& pin : m_pins)
+        if (pin.isInput()) m_instance.deliverPinEvent(pin.index, statusInForce(pin.index, clock));
 }
 
 void SequencePlayer::open() {
     if (m_opened || !valid()) return;
     m_opened = true;
+    if (m_sequence.hostile.calls_before_open) {
+        std::vector<int32_t> statuses(m_pins.size(), -1);
+        for (const host::PinInfo& pin : m_pins)
+            if (pin.isInput()) statuses[static_cast<size_t>(pin.index)] = m_sequence.initial_status[pin.index];
+        m_instance.callsBeforeOpen(statuses, m_sequence.block_size);
+    }
     for (const host::PinInfo& pin : m_pins)
         if (pin.isInput() && !pin.isSamples()) m_instance.writeVariable(pin.index, m_sequence.initial[pin.index]);
     m_instance.open();
@@ -79,10 +120,34 @@ void SequencePlayer::perform(const Action& action) {
         case ActionKind::kBlockEnd:
             if (m_instance.blockPosition() > 0) m_instance.beginBlock(m_sequence.block_size);
             break;
-        case ActionKind::kOddEvent: m_instance.deliverOddEvent(action.value, action.target, action.status); break;
+        case ActionKind::kOddEvent: {
+            const bool input = action.target >= 0 && static_cast<size_t>(action.target) < m_pins.size() &&
+                               m_pins[static_cast<size_t>(action.target)].isInput();
+            const int32_t status =
+                action.status_in_force && input ? statusInForce(action.target, m_instance.clock()) : action.status;
+            m_instance.deliverStampedEvent(action.value, action.target, status, action.stamp);
+            break;
+        }
         case ActionKind::kOddDispatch: m_instance.oddDispatch(action.value); break;
         case ActionKind::kRateAndBlock: m_instance.sendRateAndBlock(action.number, action.value); break;
         case ActionKind::kEmptyCall: m_instance.process(0); break;
+        case ActionKind::kReopen:
+            m_instance.reopen(action.number);
+            announceEveryInput();
+            break;
+        case ActionKind::kOddCall: m_instance.oddCall(action.value, action.target); break;
+        case ActionKind::kEventBurst: {
+            std::vector<int32_t> inputs;
+            for (const host::PinInfo& pin : m_pins)
+                if (pin.isInput()) inputs.push_back(pin.index);
+            if (inputs.empty()) break;
+            const int64_t clock = m_instance.clock();
+            for (int32_t i = 0; i < action.value; ++i) {
+                const int32_t pin = inputs[Scramble(static_cast<uint32_t>(action.clock), static_cast<uint64_t>(i)) % inputs.size()];
+                m_instance.deliverPinEvent(pin, statusInForce(pin, clock));
+            }
+            break;
+        }
     }
 }
 

@@ -39,17 +39,25 @@ public:
 private:
     void buildTimelines();
     void perform(const Action& action);
+    // The status an input's data in force at `clock` calls for.
+    int32_t statusInForce(int32_t pin, int64_t clock) const;
+    void announceEveryInput();
 
     const std::vector<host::PinInfo>& m_pins;
     const Sequence& m_sequence;
     PlayOptions m_options;
     CheckedInstance m_instance;
+    std::vector<std::vector<Segment>> m_timelines;  // each sample input's data
     size_t m_next_action = 0;
     int64_t m_sane_until = INT64_MAX;
     bool m_opened = false;
 };
 
 InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options);
+
+// A sample rate that is no positive finite number, or one of the absurd
+// ones (a few hertz, a million and more) no host runs at.
+bool IsHostileRate(float rate);
 
 }  // namespace validation
 

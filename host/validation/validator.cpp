@@ -4,6 +4,7 @@
 
 #include "allocation_counter.h"
 #include "descriptor_checks.h"
+#include "hostile_checks.h"
 #include "lifecycle_checks.h"
 #include "module_library.h"
 #include "sequence_checks.h"
@@ -47,6 +48,7 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
     SequenceCheckSettings settings;
     settings.seed = options.seed;
     settings.strict = options.strict;
+    settings.hostile_classes = options.hostile_classes;
 
     announce(CheckId::kDescriptor);
     CheckDescriptor(subject, tally);
@@ -65,6 +67,17 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
     announce(CheckId::kInterleaving);
     settings.count = std::max(1, options.sequences / 20);
     RunInterleaving(subject, settings, tally);
+    if (options.strict) {
+        announce(CheckId::kHostileHost);
+        HostileSettings hostile;
+        hostile.seed = options.seed;
+        hostile.repeats = std::max(1, options.hostile_repeats);
+        hostile.opens = std::max(2, options.opens);
+        hostile.live_instances = std::max(2, options.live_instances);
+        hostile.progress = options.case_progress;
+        hostile.classes = options.hostile_classes;
+        RunHostileHost(subject, hostile, tally);
+    }
 
     for (const CheckInfo& info : Catalogue()) {
         CheckReport check;
@@ -73,6 +86,10 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
         if (info.id == CheckId::kMemory && !subject.counting) {
             check.skipped = true;
             check.skip_reason = "heap traffic cannot be counted in this build";
+        }
+        if (info.id == CheckId::kHostileHost && !options.strict) {
+            check.skipped = true;
+            check.skip_reason = "strict runs only (--strict)";
         }
         report.checks.push_back(check);
     }
@@ -121,7 +138,10 @@ std::vector<std::string> FormatReport(const LibraryReport& report) {
             if (outcome.failures > 1) line += " [" + std::to_string(outcome.failures) + " failures]";
             lines.push_back(line);
         } else {
-            lines.push_back("PASS  " + who + "  " + name + "  (" + std::to_string(outcome.runs) + " runs)");
+            std::string line = "PASS  " + who + "  " + name + "  (" + std::to_string(outcome.runs) + " runs";
+            for (size_t i = 0; i < outcome.cases.size(); ++i)
+                line += (i == 0 ? ": " : ", ") + outcome.cases[i].first + " " + std::to_string(outcome.cases[i].second);
+            lines.push_back(line + ")");
         }
     }
     return lines;

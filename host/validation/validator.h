@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check_catalogue.h"
+#include "sequence_generator.h"
 
 namespace validation {
 
@@ -17,7 +18,14 @@ struct ValidationOptions {
     int sequences = 10000;  // random sequences; splitting and interleaving run a tenth and a twentieth
     int cycles = 1000;      // create, open and close cycles of each kind
     bool strict = false;    // also send what a conforming host never sends
-    std::function<void(const std::string&)> progress;  // told the name of each check as it starts
+    // Strict runs: sequences per value of each hostile class, opens of one
+    // object, instances alive at once.
+    int hostile_repeats = 2;
+    int opens = 1000;
+    int live_instances = 200;
+    HostileClasses hostile_classes = kEveryHostileClass;
+    std::function<void(const std::string&)> progress;       // told the name of each check as it starts
+    std::function<void(const std::string&)> case_progress;  // told each hostile case as it starts
 };
 
 struct CheckReport {

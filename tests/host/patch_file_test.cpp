@@ -1,6 +1,8 @@
 // Patch files: what they build, and the errors that name file, instance and pin.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "module_fixture.h"
 #include "patch_file.h"
 
@@ -65,6 +67,32 @@ TEST(PatchFile, ErrorsNameTheFileTheInstanceAndThePin) {
          "pin 'Audio In' is not a sample output"},
         {R"({"modules": {}})", "names no modules"},
         {R"({"modules": )", "not valid JSON"},
+        // Lengths, rates and block sizes that are no positive numbers.
+        {R"({"seconds": 0, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "seconds must be a positive number of seconds"},
+        {R"({"seconds": -2, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "seconds must be a positive number of seconds"},
+        {R"({"seconds": "long", "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "seconds must be a number, not \"long\""},
+        {R"({"seconds": 1e-9, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "shorter than one sample"},
+        {R"({"sample_rate": 0, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "sample_rate must be a whole positive number of hertz, not 0"},
+        {R"({"sample_rate": -44100, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "sample_rate must be a whole positive number of hertz"},
+        {R"({"sample_rate": 44100.5, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "sample_rate must be a whole positive number of hertz"},
+        {R"({"sample_rate": null, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "sample_rate must be a number, not null"},
+        {R"({"block_size": 0, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
+         "block_size must be a whole number from 1 to 65536"},
+        {R"({"modules": {"x": {"library": "builtin:mixer"}}, "outputs": "x.Out"})", "outputs is a list"},
+        {R"({"modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"],
+             "automation": [{"time": "soon", "pin": "x.In 1", "value": 1}]})",
+         "automation of 'x.In 1': time must be a number of seconds"},
+        {R"({"modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"],
+             "automation": [{"time": 0.5, "pin": "y.In 1", "value": 1}]})",
+         "no instance named 'y'"},
     };
     for (const Case& c : cases) {
         const std::string error = ErrorOf(c.patch);
@@ -83,9 +111,13 @@ TEST(PatchFile, SignalsRampAndSineAcrossThePatch) {
     patch.graph->process(patch.length_samples);
     const auto& ramp = patch.graph->tap(0);
     const auto& sine = patch.graph->tap(1);
-    EXPECT_FLOAT_EQ(ramp[0], -0.5f);
-    EXPECT_NEAR(ramp[500], 0.0f, 1e-6);
-    EXPECT_NEAR(ramp[999], 0.499f, 1e-6);
-    EXPECT_NEAR(sine[125], 0.5f, 1e-6);  // a quarter of a 2 Hz cycle: offset + amplitude, 5 V
-    EXPECT_NEAR(sine[375], -0.3f, 1e-6);
+    ASSERT_EQ(ramp.size(), 1000u);
+    ASSERT_EQ(sine.size(), 1000u);
+    for (size_t t = 0; t < 1000; ++t) {
+        // -5 V to 5 V over the patch's 1000 samples; 1 V + 4 V sin(2 pi 2 Hz t).
+        const double ramp_volts = -5.0 + 10.0 * static_cast<double>(t) / 1000.0;
+        const double sine_volts = 1.0 + 4.0 * std::sin(6.283185307179586 * 2.0 * static_cast<double>(t) / 1000.0);
+        ASSERT_NEAR(ramp[t], ramp_volts / 10.0, 1e-7) << t;
+        ASSERT_NEAR(sine[t], sine_volts / 10.0, 1e-7) << t;
+    }
 }

@@ -60,6 +60,7 @@ TEST(PatchGraph, RejectsConnectionsBetweenIncompatiblePins) {
 TEST(PatchGraph, OutputStatusesReachConnectedInputsAtTheirClock) {
     host::GraphOptions options;
     options.block_size = 16;
+    options.record_calls = true;
     PatchGraph graph(options);
     const auto& engine = host::FilterEngineLibrary();
     const int source = graph.addNode("source", engine);

@@ -24,6 +24,7 @@ TEST(ValidatorOnACleanModule, PassesEveryCheck) {
 struct FaultCase {
     const char* library;
     CheckId check;
+    bool strict = false;  // only a host that breaks the rules shows it
 };
 
 const FaultCase kFaultCases[] = {
@@ -40,20 +41,44 @@ const FaultCase kFaultCases[] = {
     {"validate_gain_keeps_memory_per_open", CheckId::kLifecycle},
     {"validate_gain_bad_buffer_question", CheckId::kHostCalls},
     {"validate_gain_library_wide_state", CheckId::kInterleaving},
+    {"validate_gain_rate_into_shared_state", CheckId::kHostileHost, true},
 };
 
 TEST(ValidatorOnFaultyModules, EachFaultFailsItsCheck) {
     for (const FaultCase& fault : kFaultCases) {
         SCOPED_TRACE(fault.library);
-        const validation::LibraryReport report = validation::ValidateLibrary(LibraryPath(fault.library), Options(60, 20));
+        const validation::LibraryReport report =
+            validation::ValidateLibrary(LibraryPath(fault.library), Options(60, 20, fault.strict));
         ASSERT_TRUE(report.error.empty()) << report.error;
         const validation::CheckReport& check = Check(report, fault.check);
-        ASSERT_FALSE(check.skipped) << "every target counts heap traffic";
+        ASSERT_FALSE(check.skipped) << "every target counts heap traffic, and strict runs check hostile hosts";
         EXPECT_GT(check.outcome.failures, 0) << validation::InfoOf(fault.check).name << " missed it:\n"
                                              << FailingLines(report);
         EXPECT_FALSE(report.passed());
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// What only AddressSanitizer sees: a read of a guard zone, and a pin object
+// read past the module's own pin array. The strict host's calls and pin
+// counts lead the module there, and the sanitizer stops the validator.
+TEST(ValidatorOnFaultyModulesDeathTest, AStrictHostLeadsTheSanitizerToReadsPastTheBuffersAndThePins) {
+    const struct {
+        const char* library;
+        const char* what;
+    } cases[] = {
+        {"validate_gain_reads_past_empty_call", "use-after-poison"},
+        {"validate_gain_trusts_pin_count", "heap-buffer-overflow"},
+    };
+    for (const auto& fault : cases) {
+        SCOPED_TRACE(fault.library);
+        const std::string path = LibraryPath(fault.library);
+        EXPECT_DEATH(validation::ValidateLibrary(path, Options(4, 2, true)), fault.what);
+        // A conforming host never leads it there.
+        EXPECT_TRUE(validation::ValidateLibrary(path, Options(30, 10)).passed());
+    }
+}
+#endif
 
 TEST(ValidatorOnFaultyModules, TheReportedSeedReproducesTheFailure) {
     // Each failing sequence names its seed; validating from that seed alone

@@ -29,6 +29,9 @@ enum Fault {
     kKeepsMemoryPerOpen = 11,  // every open takes memory that close never gives back
     kBadBufferQuestion = 12,   // HOST_PIN_BUFFER for a pin that does not exist
     kLibraryWideState = 13,    // instances share an accumulator
+    kRateIntoSharedState = 14, // an open at a rate of 0, NaN or infinity spoils every instance
+    kReadsPastEmptyCall = 15,  // reads its input at the start of a call of no samples
+    kTrustsPinCount = 16,      // reports on its output whether or not the host gave it that pin
 };
 constexpr int kFault = VALIDATE_FAULT;
 
@@ -41,6 +44,7 @@ struct KeptMemory {
     }
 } s_kept;
 float s_shared_offset = 0.0f;
+float s_rate_unit = 1.0f;  // kRateIntoSharedState: the rate over itself, from the last open
 
 // Pin indices are stored in users' patches: never reorder.
 enum Pin { kAudioIn = 0, kGain = 1, kOut = 2, kMode = 3, kPinCount = 4 };
@@ -81,6 +85,7 @@ public:
     void Open() override {
         SEModule_base::Open();
         m_sleep_reload = BlockSize();
+        if (kFault == kRateIntoSharedState) s_rate_unit = SampleRate() / SampleRate();
         if (kFault == kKeepsMemoryPerOpen) s_kept.blocks.push_back(std::malloc(16));
         if (kFault == kBadBufferQuestion) HostCall(HOST_PIN_BUFFER, 99, 0, nullptr, 0.0f);
     }
@@ -105,15 +110,22 @@ public:
         }
         const bool changing = m_audio_streaming || m_gain_streaming;
         const int32_t status = changing && kFault != kAlwaysSettled ? PIN_STREAMING : PIN_ONE_OFF;
-        PinAt(kStatusOnInput == kFault ? kAudioIn : kOut)->TransmitStatus(SampleClock(), status);
+        // Only a pin the host gave the module can carry a report.
+        SEPin* reported = kFault == kTrustsPinCount ? PinAt(kOut) : BuiltPin(kStatusOnInput == kFault ? kAudioIn : kOut);
+        if (reported != nullptr) reported->TransmitStatus(SampleClock(), status);
         m_sleep_armed = status == PIN_ONE_OFF;
         m_sleep_countdown = m_sleep_reload;
     }
 
     template <class Law>
     void ProcessGain(int32_t start, int32_t count) {
+        if (kFault == kReadsPastEmptyCall && count == 0) {
+            volatile float probe = m_audio_in[start];
+            (void)probe;
+        }
+        if (count <= 0) return;  // a call of no samples reads and writes nothing
         if (m_sleep_armed || kFault == kSleepsWhileStreaming) {
-            m_sleep_countdown -= count;
+            m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;
             if (m_sleep_countdown <= 0 || kFault == kSleepsWhileStreaming) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
         }
         const float first_gain = m_gain[start];
@@ -122,6 +134,7 @@ public:
             float value = Law::apply(m_audio_in[i], gain);
             if (kFault == kNanFromSaneInput && gain > 0.9f) value = std::nanf("");
             if (kFault == kLibraryWideState) value += (s_shared_offset += 1e-3f);
+            if (kFault == kRateIntoSharedState) value *= s_rate_unit;
             m_out[i] = value;
         }
         if (kFault == kWritesBeforeStart && start > 0) m_out[start - 1] = 0.5f;

@@ -31,13 +31,18 @@ TEST_P(ModuleValidation, PassesEveryCheck) {
         if (check.skipped) continue;
         EXPECT_GT(check.outcome.runs, 0) << validation::InfoOf(check.id).name << " never ran";
     }
+    // A conforming host's run leaves out the hostile host.
+    EXPECT_TRUE(Check(report, validation::CheckId::kHostileHost).skipped);
 }
 
 TEST_P(ModuleValidation, PassesEveryCheckAsAStrictHost) {
-    const validation::LibraryReport report =
-        validation::ValidateLibrary(LibraryPath(GetParam()), Options(80, 10, true));
+    const validation::ValidationOptions options = Options(80, 10, true);
+    const validation::LibraryReport report = validation::ValidateLibrary(LibraryPath(GetParam()), options);
     ASSERT_TRUE(report.error.empty()) << report.error;
     EXPECT_TRUE(report.passed()) << FailingLines(report);
+    const validation::CheckReport& hostile = Check(report, validation::CheckId::kHostileHost);
+    ASSERT_FALSE(hostile.skipped);
+    EXPECT_GT(hostile.outcome.runs, 0);
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ModuleValidation);

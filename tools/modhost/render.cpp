@@ -1,17 +1,22 @@
-// modhost render PATCH -o OUT.wav: runs a patch and writes its outputs as a
-// WAV file of float samples, then a summary of the sound and of the cost.
+// modhost render PATCH -o OUT.wav: runs a patch and streams its outputs into
+// a WAV file of float samples block by block, then prints a summary of the
+// sound and of the cost.
 #include <CLI/CLI.hpp>
-#include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 #include "commands.h"
 #include "patch_file.h"
+#include "wav_stream.h"
 
 namespace modhost {
 
@@ -21,7 +26,11 @@ struct RenderOptions {
     std::string patch;
     std::string output;
     std::string modules;
+    std::optional<double> seconds;
 };
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
 void ShowProgress(double fraction) {
     constexpr int kWidth = 40;
@@ -31,91 +40,99 @@ void ShowProgress(double fraction) {
     std::fflush(stderr);
 }
 
-bool WriteWav(const std::string& path, const host::Patch& patch, std::string* error) {
-    const size_t channels = patch.output_names.size();
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(std::lround(patch.sample_rate));
-    info.channels = static_cast<int>(channels);
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        *error = sf_strerror(nullptr);
-        return false;
+// Peak, RMS and DC offset of one output, gathered as the blocks pass.
+struct OutputLevels {
+    double peak = 0.0, squares = 0.0, sum = 0.0;
+    void add(float sample) {
+        peak = std::max(peak, static_cast<double>(std::fabs(sample)));
+        squares += static_cast<double>(sample) * sample;
+        sum += sample;
     }
-    const size_t frames = patch.graph->tap(0).size();
-    std::vector<float> interleaved(frames * channels);
-    for (size_t c = 0; c < channels; ++c) {
-        const std::vector<float>& samples = patch.graph->tap(static_cast<int>(c));
-        for (size_t i = 0; i < frames; ++i) interleaved[i * channels + c] = samples[i];
-    }
-    const sf_count_t written = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
-    sf_close(file);
-    if (written != static_cast<sf_count_t>(frames)) {
-        *error = "short write";
-        return false;
-    }
-    return true;
-}
+};
 
-void PrintSummary(const host::Patch& patch, double wall_seconds) {
+void PrintSummary(const host::Patch& patch, const std::vector<OutputLevels>& levels, double wall_seconds) {
     const host::PatchGraph& graph = *patch.graph;
+    const double n = static_cast<double>(std::max<int64_t>(patch.length_samples, 1));
     std::printf("\n  %-24s %10s %10s %12s\n", "output", "peak", "RMS", "DC offset");
-    for (size_t c = 0; c < patch.output_names.size(); ++c) {
-        const std::vector<float>& samples = graph.tap(static_cast<int>(c));
-        double peak = 0, squares = 0, sum = 0;
-        for (float s : samples) {
-            peak = std::max(peak, static_cast<double>(std::fabs(s)));
-            squares += static_cast<double>(s) * s;
-            sum += s;
-        }
-        const double n = std::max<size_t>(samples.size(), 1);
-        std::printf("  %-24s %10.4f %10.4f %12.6f\n", patch.output_names[c].c_str(), peak, std::sqrt(squares / n),
-                    sum / n);
-    }
-    double total = 0;
-    for (size_t id = 0; id < graph.size(); ++id) total += graph.processingSeconds(static_cast<int>(id));
+    for (size_t c = 0; c < patch.output_names.size(); ++c)
+        std::printf("  %-24s %10.4f %10.4f %12.6f\n", patch.output_names[c].c_str(), levels[c].peak,
+                    std::sqrt(levels[c].squares / n), levels[c].sum / n);
+    double modules = 0;
+    for (size_t id = 0; id < graph.size(); ++id) modules += graph.processingSeconds(static_cast<int>(id));
     std::printf("\n  %-24s %16s %10s\n", "instance", "processing time", "asleep");
     for (size_t id = 0; id < graph.size(); ++id) {
         auto& node = const_cast<host::PatchGraph&>(graph).node(static_cast<int>(id));
-        const double share = total > 0 ? graph.processingSeconds(static_cast<int>(id)) / total : 0.0;
-        const double asleep = static_cast<double>(node.skippedSamples()) / std::max<int64_t>(patch.length_samples, 1);
+        const double share = modules > 0 ? graph.processingSeconds(static_cast<int>(id)) / modules : 0.0;
+        const double asleep = static_cast<double>(node.skippedSamples()) / n;
         std::printf("  %-24s %15.1f%% %9.1f%%\n", graph.nodeName(static_cast<int>(id)).c_str(), 100.0 * share,
                     100.0 * asleep);
     }
-    const double audio_seconds = static_cast<double>(patch.length_samples) / patch.sample_rate;
-    std::printf("\n  %.2f s of audio in %.3f s: %.1f times real time\n", audio_seconds, wall_seconds,
+    const double audio_seconds = n / patch.sample_rate;
+    std::printf("\n  modules: %.1f%% of the %.3f s the patch graph ran\n",
+                graph.runSeconds() > 0 ? 100.0 * modules / graph.runSeconds() : 0.0, graph.runSeconds());
+    std::printf("  %.2f s of audio in %.3f s: %.1f times real time\n", audio_seconds, wall_seconds,
                 wall_seconds > 0 ? audio_seconds / wall_seconds : 0.0);
+}
+
+int Fail(const std::string& what) {
+    std::cerr << "modhost render: " << what << "\n";
+    return 1;
 }
 
 int Render(const RenderOptions& options) {
     host::PatchLoadOptions load;
     load.module_directory = options.modules.empty() ? host::ExecutableDirectory() : options.modules;
+    load.seconds = options.seconds;
+    load.keep_taps = false;  // the blocks go to the file as they come
     host::Patch patch;
     try {
         patch = host::LoadPatch(options.patch, load);
     } catch (const host::PatchError& error) {
-        std::cerr << "modhost render: " << error.what() << "\n";
-        return 1;
+        return Fail(error.what());
     }
+    const auto channels = static_cast<int>(patch.output_names.size());
+    WavStream wav;
+    std::string error;
+    if (!wav.open(options.output, static_cast<int>(patch.sample_rate), channels, &error))
+        return Fail("cannot write " + options.output + ": " + error);
+
+    g_interrupted = 0;
+    auto previous = std::signal(SIGINT, OnInterrupt);
     const auto started = std::chrono::steady_clock::now();
     const bool progress = isatty(STDERR_FILENO) && patch.length_samples > patch.sample_rate;
-    const int64_t chunk = std::max<int64_t>(1, static_cast<int64_t>(patch.sample_rate / 10));
-    for (int64_t done = 0; done < patch.length_samples;) {
-        const int64_t step = std::min(chunk, patch.length_samples - done);
-        patch.graph->process(step);
-        done += step;
-        if (progress) ShowProgress(static_cast<double>(done) / patch.length_samples);
+    const auto progress_step = std::max<int64_t>(1, static_cast<int64_t>(patch.sample_rate / 10));
+    std::vector<OutputLevels> levels(static_cast<size_t>(channels));
+    std::vector<float> interleaved;
+    int64_t done = 0, next_progress = 0;
+    while (done < patch.length_samples && !g_interrupted) {
+        const int32_t length = patch.graph->runBlock(patch.length_samples - done);
+        interleaved.resize(static_cast<size_t>(length) * static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c) {
+            const float* samples = patch.graph->tapBlock(c);
+            for (int32_t i = 0; i < length; ++i) {
+                interleaved[static_cast<size_t>(i) * channels + c] = samples[i];
+                levels[static_cast<size_t>(c)].add(samples[i]);
+            }
+        }
+        if (!wav.write(interleaved.data(), length, &error)) {
+            std::signal(SIGINT, previous);
+            if (progress) std::fprintf(stderr, "\n");
+            return Fail("cannot write " + options.output + ": " + error);
+        }
+        done += length;
+        if (progress && done >= next_progress) {
+            ShowProgress(static_cast<double>(done) / patch.length_samples);
+            next_progress = done + progress_step;
+        }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::signal(SIGINT, previous);
     if (progress) std::fprintf(stderr, "\n");
-    std::string error;
-    if (!WriteWav(options.output, patch, &error)) {
-        std::cerr << "modhost render: cannot write " << options.output << ": " << error << "\n";
-        return 1;
-    }
-    std::printf("%s: %zu channel(s), %lld samples at %.0f Hz\n", options.output.c_str(), patch.output_names.size(),
+    if (g_interrupted) return Fail("interrupted; " + options.output + " not written");
+    if (!wav.finish(&error)) return Fail("cannot write " + options.output + ": " + error);
+    std::printf("%s: %d channel(s), %lld samples at %.0f Hz\n", options.output.c_str(), channels,
                 static_cast<long long>(patch.length_samples), patch.sample_rate);
-    PrintSummary(patch, wall);
+    PrintSummary(patch, levels, wall);
     return 0;
 }
 
@@ -124,9 +141,10 @@ int Render(const RenderOptions& options) {
 void AddRenderCommand(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<RenderOptions>();
     auto* command = app.add_subcommand("render", "Render a patch file to a WAV file of float samples");
-    command->add_option("PATCH", options->patch, "Patch file (JSON)")->required()->check(CLI::ExistingFile);
+    command->add_option("PATCH", options->patch, "Patch file (JSON)")->required();
     command->add_option("-o,--output", options->output, "WAV file to write")->required();
     command->add_option("--modules", options->modules, "Folder of the module libraries (default: beside modhost)");
+    command->add_option("--seconds", options->seconds, "Render this long instead of the patch's \"seconds\"");
     command->callback([options, &exit_code] { exit_code = Render(*options); });
 }
 

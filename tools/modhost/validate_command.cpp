@@ -24,10 +24,32 @@ struct ValidateArguments {
     bool verbose = false;
     bool show_sequence = false;
     bool splitting = false;
+    std::vector<std::string> held_back;  // hostile classes left out
 };
+
+// The classes a strict run sends: every one but those named.
+bool HostileClassesBut(const std::vector<std::string>& names, validation::HostileClasses* classes) {
+    *classes = validation::kEveryHostileClass;
+    for (const std::string& name : names) {
+        bool known = false;
+        for (unsigned c = 0; c < static_cast<unsigned>(validation::HostileClass::kCount); ++c) {
+            const auto hostile = static_cast<validation::HostileClass>(c);
+            if (name != validation::NameOf(hostile)) continue;
+            *classes &= ~validation::ClassBit(hostile);
+            known = true;
+        }
+        if (!known) {
+            std::cerr << "modhost validate: no hostile class '" << name << "'\n";
+            return false;
+        }
+    }
+    return true;
+}
 
 int Validate(const ValidateArguments& arguments) {
     int status = 0;
+    validation::HostileClasses classes;
+    if (!HostileClassesBut(arguments.held_back, &classes)) return 2;
     for (const std::string& path : arguments.paths) {
         if (arguments.show_sequence) {
             for (const std::string& line :
@@ -44,7 +66,11 @@ int Validate(const ValidateArguments& arguments) {
         options.sequences = arguments.sequences;
         options.cycles = arguments.cycles;
         options.strict = arguments.strict;
-        if (arguments.verbose) options.progress = [](const std::string& check) { std::cerr << "  .. " << check << "\n"; };
+        options.hostile_classes = classes;
+        if (arguments.verbose) {
+            options.progress = [](const std::string& check) { std::cerr << "  .. " << check << "\n"; };
+            options.case_progress = [](const std::string& hostile) { std::cerr << "     " << hostile << "\n"; };
+        }
         const auto began = std::chrono::steady_clock::now();
         const validation::LibraryReport report = validation::ValidateLibrary(path, options);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -69,8 +95,14 @@ void AddValidateCommand(CLI::App& app, int& exit_code) {
     command->add_option("--sequences", arguments->sequences, "Random sequences per library");
     command->add_option("--cycles", arguments->cycles, "Create, open and close cycles of each kind");
     command->add_flag("--strict", arguments->strict,
-                      "Also send what a conforming host never sends: odd statuses and event types, events on outputs, "
-                      "unknown opcodes, empty calls, rate and block size after the open");
+                      "Also send what a conforming host never sends: sample rates and block sizes no host runs at, "
+                      "calls outside the block, wrong pin counts, no callback, opens again and before the open, odd "
+                      "event targets, types, time stamps and bursts, unknown opcodes; and the hostile-host check, "
+                      "case by case (docs/validation.md)");
+    command->add_option("--hold-back", arguments->held_back,
+                        "With --strict: leave out these hostile classes (rates, block sizes, calls, pin counts, "
+                        "no callback, lifecycle, events)")
+        ->delimiter(',');
     command->add_flag("--denormals", arguments->denormals,
                       "Instead of the checks, measure the cost per block at normal and at denormal signal levels");
     command->add_flag("--show-sequence", arguments->show_sequence,

@@ -1,8 +1,8 @@
 // Input data the validator feeds a module: a value per sample clock that
 // depends only on the clock and a seed, so that the same sequence gives the
 // same buffers however the host cuts its processing calls.
-#ifndef HOST_VALIDATION_SIGNAL_H
-#define HOST_VALIDATION_SIGNAL_H
+#ifndef HOST_VALIDATION_SEQUENCE_SIGNAL_H
+#define HOST_VALIDATION_SEQUENCE_SIGNAL_H
 
 #include <cstdint>
 #include <string>

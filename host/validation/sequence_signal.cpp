@@ -1,4 +1,4 @@
-#include "signal.h"
+#include "sequence_signal.h"
 
 #include <cmath>
 #include <cstdio>
