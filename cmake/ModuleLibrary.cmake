@@ -2,8 +2,12 @@
 #
 # Builds one module library named exactly NAME.so / NAME.dll with the
 # framework compiled in, exporting getModuleProperties and makeModule (plus
-# EXTRA_EXPORTS, for test libraries only), and the "SE_MODULE" marker linked
-# after all of the library's own code.
+# EXTRA_EXPORTS, for test libraries only), and the "SE_MODULE" marker closing
+# its code section.
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsMarkerLink.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleVersionResource.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseModuleLibraries.cmake)
+
 function(se_add_module_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXTRA_EXPORTS" ${ARGN})
   add_library(${name} MODULE
@@ -22,6 +26,10 @@ function(se_add_module_library name)
     set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
     file(WRITE ${def} "EXPORTS\n    ${lines}\n")
     target_sources(${name} PRIVATE ${def})
+    se_windows_marker_script(script)
+    target_link_options(${name} PRIVATE -Wl,-T,${script})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+    se_module_version_resource(${name} ${ARG_SOURCES})
   else()
     set_target_properties(${name} PROPERTIES SUFFIX ".so")
     list(JOIN exports "; " names)
@@ -29,5 +37,8 @@ function(se_add_module_library name)
     file(WRITE ${map} "{\n  global: ${names};\n  local: *;\n};\n")
     target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
     set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
+  endif()
+  if(SE_RELEASE)
+    se_release_module_library(${name})
   endif()
 endfunction()

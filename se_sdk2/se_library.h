@@ -28,13 +28,18 @@ SEGUI_base* MakeGuiModule(HostCallback callback, intptr_t host_value) noexcept;
 
 // Creates an object without letting anything thrown reach the host: a null
 // result tells the host that no object was made.
+// A build without exceptions (the lean release) has nothing to catch.
 template <class T>
 T* MakeWithoutThrowing(HostCallback callback, intptr_t host_value) noexcept {
+#if defined(__cpp_exceptions)
     try {
         return new (std::nothrow) T(callback, host_value);
     } catch (...) {
         return nullptr;
     }
+#else
+    return new (std::nothrow) T(callback, host_value);
+#endif
 }
 
 // The GUI side of every module of this system: nothing to draw, no state.

@@ -1,10 +1,10 @@
-// "SE_MODULE" closes the library's code section. This object is linked after
-// all of the library's own code. On Windows the static C runtime brings code
-// sections of its own that the linker places after every object's plain code,
-// so the marker goes into the one kind of code section the linker places after
-// those: only the linker-made constructor tables follow it.
+// "SE_MODULE" closes the library's code section. On Linux this object is
+// linked after all of the library's own code. On Windows the linker script
+// for module DLLs places the marker's section after everything else in the
+// code section, the runtime's tables included; the section is byte-aligned
+// so that no padding follows the marker.
 #if defined(_WIN32)
-__asm__(".section \".gnu.linkonce.t.~se_module_marker\",\"x\"\n"
+__asm__(".section \".gnu.linkonce.t.~se_module_marker\",\"x0\"\n"
         ".ascii \"SE_MODULE\\0\"\n"
         ".text\n");
 #else

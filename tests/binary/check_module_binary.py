@@ -2,14 +2,17 @@
 """Checks a built module library file as users receive it.
 
 - it exports exactly the expected names, undecorated;
-- "SE_MODULE" closes its code section: on ELF nothing follows it in .text; on
-  PE only the linker's constructor and destructor tables follow it;
+- "SE_MODULE" closes its code section: nothing of the library follows it in
+  the section's initialised bytes (on PE the rest of the raw data is file
+  alignment padding);
 - a Windows DLL imports only the system's own DLLs (the C runtime is linked in).
 """
 import argparse
 import re
 import subprocess
 import sys
+
+import pe_image
 
 MARKER = b"SE_MODULE\0"
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ntdll.dll", "user32.dll", "advapi32.dll"}
@@ -73,20 +76,19 @@ def main():
     if sorted(exports) != sorted(args.exports):
         failures.append(f"exports {sorted(exports)}, expected exactly {sorted(args.exports)}")
 
-    text_vma, text_size, text_offset = sections(args.objdump, args.library)[".text"]
-    position = data.find(MARKER, text_offset, text_offset + text_size)
+    if is_pe:
+        text = pe_image.PeImage(data).section(".text")
+        start, end = text.raw_offset, text.initialised_end
+    else:
+        _, text_size, start = sections(args.objdump, args.library)[".text"]
+        end = start + text_size
+    position = data.find(MARKER, start, end)
     if position < 0:
         failures.append('no "SE_MODULE" marker in the code section')
     else:
-        after = position + len(MARKER)
-        end = text_offset + text_size
-        if is_pe:
-            # Alignment padding, then the constructor list: -1, entries, 0.
-            aligned = (after + 3) & ~3
-            if data[aligned:aligned + 4] != b"\xff\xff\xff\xff":
-                failures.append(f"the marker is followed by something other than the constructor table at {aligned:#x}")
-        elif end - after > 0:
-            failures.append(f"{end - after} bytes of code follow the marker")
+        after = data[position + len(MARKER):end]
+        if after:
+            failures.append(f"{len(after)} bytes of the code section follow the marker")
 
     for failure in failures:
         print(f"{args.library}: {failure}")
