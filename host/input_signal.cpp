@@ -115,7 +115,7 @@ void Signal::fill(int64_t clock, float* out, int32_t count) const {
 }
 
 float Signal::operator()(int64_t clock) const {
-    float value;
+    float value = 0.0f;  // every kind writes it; the compiler cannot see that through the switch
     fill(clock, &value, 1);
     return value;
 }

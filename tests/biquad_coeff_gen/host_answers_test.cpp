@@ -3,12 +3,12 @@
 // Neither may make the module read outside its tables or its pin array, nor
 // spoil the other instances of the library.
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "biquad_fixture.h"
+#include "raw_host.h"
 
 using reference::Coefficients;
 
@@ -72,72 +72,30 @@ TEST_F(BiquadTest, ARateThatIsNotAPositiveNumberLeavesTheSharedTablesAlone) {
     }
 }
 
-namespace {
-
-// A host that counts fewer pins than the module describes and answers
-// nothing else but buffers: a clock and buffer start of 0.
-struct ShortHost {
-    intptr_t pin_count = 0;
-    std::vector<int32_t> reported_pins;  // HOST_SET_PIN_STATUS indices
-    float samples[kBlock] = {};
-};
-
-intptr_t SE_CALL ShortHostCallback(SEModuleRecord* record, int32_t opcode, int32_t index, int32_t, void*, float) {
-    auto* host = reinterpret_cast<ShortHost*>(record->host_value);
-    switch (opcode) {
-        case HOST_PIN_COUNT:
-            return host->pin_count;
-        case HOST_SET_PIN_STATUS:
-            host->reported_pins.push_back(index);
-            return 0;
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
-
 TEST_F(BiquadTest, StatusesGoOnlyToThePinsTheHostCounted) {
     // Pins 6 to 11 are the outputs the module reports on.
-    for (intptr_t count : {intptr_t{16}, intptr_t{12}, intptr_t{11}, intptr_t{7}, intptr_t{6}, intptr_t{1},
-                           intptr_t{0}, intptr_t{-3}}) {
-        ShortHost host;
+    for (int32_t count : {16, 12, 11, 7, 6, 1, 0, -3}) {
+        testing_support::RawHost host(*m_library);
+        ASSERT_NE(host.record(), nullptr);
         host.pin_count = count;
-        auto* record = static_cast<SEModuleRecord*>(
-            m_library->makeModule()(0, MODULE_KIND_AUDIO, &ShortHostCallback, reinterpret_cast<intptr_t>(&host)));
-        ASSERT_NE(record, nullptr);
         // The host writes every variable it was described: a buffer for each
         // sample pin, LPF B in Oct mode, active.
-        int16_t* choices[16] = {};
-        for (int32_t index = 0; index < 16; ++index) {
-            SEPinProperties properties;
-            std::memset(&properties, 0, sizeof properties);
-            ASSERT_EQ(record->dispatcher(record, DISPATCH_DESCRIBE_PIN, index, 0, &properties, 0.0f), 1);
-            if (properties.datatype == DT_FSAMPLE) {
-                *static_cast<float**>(properties.variable_address) = host.samples;
-            } else {
-                choices[index] = static_cast<int16_t*>(properties.variable_address);
-                *choices[index] = 0;
-            }
-        }
-        *choices[kType] = reference::kLpfB;
-        *choices[kActive] = 1;
-        *choices[kEngineOutput] = kNo;
-        record->dispatcher(record, DISPATCH_OPEN, 0, 0, nullptr, 0.0f);
-        for (int32_t pin : {kType, kActive, kFreqMode, kPitch, kCascade, kType}) {
-            SEHostEvent event{0, EV_PIN_STATUS, PIN_ONE_OFF, 0, pin};
-            record->event_entry(record->owner, &event);
-        }
-        *choices[kActive] = 0;  // and off: reports on Filter Function and all five
-        SEHostEvent off{0, EV_PIN_STATUS, PIN_ONE_OFF, 0, kActive};
-        record->event_entry(record->owner, &off);
-        record->process_entry(record->owner, 0, kBlock);
+        testing_support::RawHost::Values values;
+        values.choice = [](int32_t pin) -> int16_t {
+            return pin == kType ? reference::kLpfB : pin == kActive ? 1 : pin == kEngineOutput ? kNo : 0;
+        };
+        host.describeAndBind(16, kBlock, values);
+        host.open();
+        for (int32_t pin : {kType, kActive, kFreqMode, kPitch, kCascade, kType}) host.sendStatus(pin, PIN_ONE_OFF);
+        *host.choice(kActive) = 0;  // and off: reports on Filter Function and all five
+        host.sendStatus(kActive, PIN_ONE_OFF);
+        host.process(0, kBlock);
 
-        const intptr_t built = count > 0 ? count : 0;
+        const int32_t built = count > 0 ? count : 0;
         for (int32_t pin : host.reported_pins) EXPECT_LT(pin, built) << "host count " << count;
         if (built > kFunction) {
             EXPECT_FALSE(host.reported_pins.empty()) << "host count " << count;
         }
-        EXPECT_EQ(record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f), 1);
+        EXPECT_EQ(host.close(), 1);
     }
 }

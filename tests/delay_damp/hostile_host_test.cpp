@@ -5,10 +5,10 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "delay_fixture.h"
+#include "raw_host.h"
 
 namespace delay_test {
 namespace {
@@ -80,20 +80,6 @@ TEST_F(HostileHost, TinyAndHugeRatesKeepEveryCountInRange) {
     }
 }
 
-// A host that answers HOST_PIN_COUNT with its own number and otherwise
-// behaves: it writes a buffer into every sample pin's variable.
-struct ShortHost {
-    int32_t pin_count = 0;
-    std::vector<int32_t> opcodes;
-    std::vector<std::vector<float>> buffers;
-};
-ShortHost* s_host = nullptr;
-
-intptr_t SE_CALL ShortHostCallback(SEModuleRecord*, int32_t opcode, int32_t, int32_t, void*, float) {
-    s_host->opcodes.push_back(opcode);
-    return opcode == HOST_PIN_COUNT ? s_host->pin_count : 0;  // clock 0, buffers starting at clock 0
-}
-
 // Fewer pins than the 12 described (Dly_Out among the missing), a count of 0
 // or below, or no callback: the module reports on no pin it does not have.
 // With Dly_Out among its pins the same host hears its reports.
@@ -102,40 +88,19 @@ TEST_F(HostileHost, FewerPinsOrNoCallbackReportNothingOnMissingPins) {
         for (bool callback : {true, false}) {
             if (!callback && pin_count != 12) continue;  // without a callback the count is 0 anyway
             SCOPED_TRACE(testing::Message() << "pin count " << pin_count << (callback ? "" : ", no callback"));
-            ShortHost host;
+            testing_support::RawHost host(*m_library, callback);
+            ASSERT_NE(host.record(), nullptr);
             host.pin_count = pin_count;
-            s_host = &host;
-            auto* record = static_cast<SEModuleRecord*>(
-                m_library->makeModule()(0, MODULE_KIND_AUDIO, callback ? &ShortHostCallback : nullptr, 0));
-            ASSERT_NE(record, nullptr);
-            host.buffers.resize(kGate + 1);
-            for (int32_t index = 0; index <= kGate; ++index) {
-                SEPinProperties properties;
-                std::memset(&properties, 0, sizeof properties);
-                ASSERT_EQ(record->dispatcher(record, DISPATCH_DESCRIBE_PIN, index, 0, &properties, 0.0f), 1);
-                if (properties.datatype == DT_FSAMPLE) {
-                    host.buffers[index].assign(64, 0.0f);
-                    *static_cast<float**>(properties.variable_address) = host.buffers[index].data();
-                } else if (properties.datatype == DT_CHOICE) {
-                    *static_cast<int16_t*>(properties.variable_address) = index == kActive ? kOn : 0;
-                }
-            }
-            record->dispatcher(record, DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
-            record->dispatcher(record, DISPATCH_SET_BLOCK_SIZE, 0, 64, nullptr, 0.0f);
-            record->dispatcher(record, DISPATCH_OPEN, 0, 0, nullptr, 0.0f);
-            for (int32_t pin = 0; pin <= kGate; ++pin) {
-                SEHostEvent event;
-                std::memset(&event, 0, sizeof event);
-                event.event_type = EV_PIN_STATUS;
-                event.value = PIN_ONE_OFF;
-                event.target = pin;
-                record->event_entry(record->owner, &event);
-            }
-            record->process_entry(record->owner, 0, 64);
-            const bool reports = callback && pin_count > kDelayOut;
-            EXPECT_EQ(std::count(host.opcodes.begin(), host.opcodes.end(), HOST_SET_PIN_STATUS) > 0, reports);
-            EXPECT_EQ(record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f), 1);
-            s_host = nullptr;
+            testing_support::RawHost::Values values;
+            values.choice = [](int32_t pin) { return static_cast<int16_t>(pin == kActive ? kOn : 0); };
+            host.describeAndBind(kGate + 1, 64, values);
+            host.dispatch(DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
+            host.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, 64);
+            host.open();
+            for (int32_t pin = 0; pin <= kGate; ++pin) host.sendStatus(pin, PIN_ONE_OFF);
+            host.process(0, 64);
+            EXPECT_EQ(host.asked(HOST_SET_PIN_STATUS), callback && pin_count > kDelayOut);
+            EXPECT_EQ(host.close(), 1);
         }
     }
 }

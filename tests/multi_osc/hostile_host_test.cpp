@@ -3,14 +3,13 @@
 // sample rates that are no positive finite number or absurdly small or
 // large. The oscillator must stay inside its buffers and tables, leave the
 // library-wide data of other instances alone, and keep producing sound values.
-#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "osc_fixture.h"
+#include "raw_host.h"
 
 using namespace osc_test;
 
@@ -89,32 +88,6 @@ TEST(HostileHost, EmptyAndNegativeCallsDoNothingInEveryRoutine) {
     }
 }
 
-namespace {
-
-// A host that answers HOST_PIN_COUNT with its own number, says every pin is
-// connected, and otherwise behaves: it writes a buffer into every sample
-// pin's variable and the wavetable set into the link's.
-struct ShortHost {
-    int32_t pin_count = 0;
-    std::vector<int32_t> opcodes;
-    std::vector<std::vector<float>> buffers;
-};
-ShortHost* s_host = nullptr;
-
-intptr_t SE_CALL ShortHostCallback(SEModuleRecord*, int32_t opcode, int32_t, int32_t, void*, float) {
-    s_host->opcodes.push_back(opcode);
-    switch (opcode) {
-        case HOST_PIN_COUNT:
-            return s_host->pin_count;
-        case HOST_IS_CONNECTED:
-            return 1;
-        default:
-            return 0;  // clock 0, buffers starting at clock 0
-    }
-}
-
-}  // namespace
-
 // Fewer pins than the 38 described (the link among the missing), a count of
 // 0 or below, or no callback at all: the module takes only the pins that
 // exist, so it has no link, stays idle, reports nothing and never writes.
@@ -124,43 +97,23 @@ TEST(HostileHost, FewerPinsOrNoCallbackLeaveTheModuleIdle) {
         for (bool callback : {true, false}) {
             if (!callback && pin_count != 37) continue;  // without a callback the count is 0 anyway
             SCOPED_TRACE(testing::Message() << "pin count " << pin_count << (callback ? "" : ", no callback"));
-            ShortHost host;
+            testing_support::RawHost host(OscLibrary(), callback);
+            ASSERT_NE(host.record(), nullptr);
             host.pin_count = pin_count;
-            s_host = &host;
-            auto* record = static_cast<SEModuleRecord*>(
-                OscLibrary().makeModule()(0, MODULE_KIND_AUDIO, callback ? &ShortHostCallback : nullptr, 0));
-            ASSERT_NE(record, nullptr);
-            host.buffers.resize(kLink + 1);
-            for (int32_t index = 0; index <= kLink; ++index) {
-                SEPinProperties properties;
-                std::memset(&properties, 0, sizeof properties);
-                ASSERT_EQ(record->dispatcher(record, DISPATCH_DESCRIBE_PIN, index, 0, &properties, 0.0f), 1);
-                if (properties.datatype == DT_FSAMPLE) {
-                    host.buffers[index].assign(64, index == kWaveOut ? 7.0f : 0.1f);
-                    *static_cast<float**>(properties.variable_address) = host.buffers[index].data();
-                } else if (properties.datatype == DT_ADDRESS) {
-                    *static_cast<const void**>(properties.variable_address) = RampProbe().set();
-                } else if (properties.datatype == DT_CHOICE) {
-                    *static_cast<int16_t*>(properties.variable_address) = index == kActive ? 1 : 0;
-                }
-            }
-            record->dispatcher(record, DISPATCH_SET_BLOCK_SIZE, 0, 64, nullptr, 0.0f);
-            record->dispatcher(record, DISPATCH_OPEN, 0, 0, nullptr, 0.0f);
-            for (int32_t pin = 0; pin <= kLink; ++pin) {
-                SEHostEvent event;
-                std::memset(&event, 0, sizeof event);
-                event.event_type = EV_PIN_STATUS;
-                event.value = PIN_ONE_OFF;
-                event.target = pin;
-                record->event_entry(record->owner, &event);
-            }
-            record->process_entry(record->owner, 0, 64);
+            testing_support::RawHost::Values values;
+            values.fill = [](int32_t pin) { return pin == kWaveOut ? 7.0f : 0.1f; };
+            values.choice = [](int32_t pin) { return static_cast<int16_t>(pin == kActive ? 1 : 0); };
+            values.address = RampProbe().set();
+            host.describeAndBind(kLink + 1, 64, values);
+            host.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, 64);
+            host.open();
+            for (int32_t pin = 0; pin <= kLink; ++pin) host.sendStatus(pin, PIN_ONE_OFF);
+            host.process(0, 64);
             const bool plays = callback && pin_count >= 38;
-            EXPECT_EQ(std::count(host.opcodes.begin(), host.opcodes.end(), HOST_SET_PIN_STATUS) > 0, plays);
-            EXPECT_EQ(std::count(host.opcodes.begin(), host.opcodes.end(), HOST_PROCESS_CHANGED) > 0, plays);
-            EXPECT_EQ(host.buffers[kWaveOut][63] == 7.0f, !plays);
-            EXPECT_EQ(record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f), 1);
-            s_host = nullptr;
+            EXPECT_EQ(host.asked(HOST_SET_PIN_STATUS), plays);
+            EXPECT_EQ(host.asked(HOST_PROCESS_CHANGED), plays);
+            EXPECT_EQ(host.buffer(kWaveOut)[63] == 7.0f, !plays);
+            EXPECT_EQ(host.close(), 1);
         }
     }
 }
