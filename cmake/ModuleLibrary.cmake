@@ -10,10 +10,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/ReleaseModuleLibraries.cmake)
 
 function(se_add_module_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXTRA_EXPORTS" ${ARGN})
-  add_library(${name} MODULE
-    ${ARG_SOURCES}
-    $<TARGET_OBJECTS:se_sdk2>
-    $<TARGET_OBJECTS:se_marker>)
+  add_library(${name} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:se_sdk2>)
+  # The marker object goes after every other object on the link line, where
+  # the generators agree to put link items, so that it ends the code section.
+  target_link_libraries(${name} PRIVATE $<TARGET_OBJECTS:se_marker>)
+  add_dependencies(${name} se_marker)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/se_sdk2)
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   # Keep every function in the plain code section so the marker stays last.
