@@ -1,24 +1,56 @@
-// The modhost commands, each behind its own subcommand.
+// The modhost commands: what each takes from the command line, and the
+// routine that runs it. Only main.cpp knows the command-line parser, so that
+// its templates are compiled once.
 #ifndef TOOLS_MODHOST_COMMANDS_H
 #define TOOLS_MODHOST_COMMANDS_H
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-}
+#include "biquad_response.h"
 
 namespace modhost {
 
 // `modhost describe LIB...`: identity, about text and pin table.
-void AddDescribeCommand(CLI::App& app, int& exit_code);
+struct DescribeOptions {
+    std::vector<std::string> paths;
+};
+int Describe(const DescribeOptions& options);
+
 // `modhost render PATCH -o OUT.wav`: runs a patch file into a WAV file.
-void AddRenderCommand(CLI::App& app, int& exit_code);
+struct RenderOptions {
+    std::string patch;
+    std::string output;
+    std::string modules;
+    std::optional<double> seconds;
+};
+int Render(const RenderOptions& options);
+
 // `modhost response LIB --type NAME ... -o OUT.csv`: a filter section's response.
-void AddResponseCommand(CLI::App& app, int& exit_code);
+struct ResponseOptions {
+    std::string library;
+    std::string output;
+    host::CoefficientRequest request;
+    int points = 256;
+};
+int Response(const ResponseOptions& options);
+
 // `modhost validate LIB... [--seed N --sequences N --strict]`: the validator.
-void AddValidateCommand(CLI::App& app, int& exit_code);
+struct ValidateOptions {
+    std::vector<std::string> paths;
+    uint64_t seed = 1;
+    int sequences = 10000;
+    int cycles = 1000;
+    bool strict = false;
+    bool denormals = false;
+    bool verbose = false;
+    bool show_sequence = false;
+    bool splitting = false;
+    std::vector<std::string> held_back;  // hostile classes left out
+};
+int Validate(const ValidateOptions& options);
 
 }  // namespace modhost
 

@@ -1,8 +1,5 @@
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <iostream>
-#include <memory>
 
 #include "commands.h"
 #include "instance.h"
@@ -30,7 +27,7 @@ const char* DatatypeName(int32_t datatype) {
     }
 }
 
-int Describe(const std::string& path) {
+int DescribeLibrary(const std::string& path) {
     std::string error;
     auto library = host::ModuleLibrary::Load(path, &error);
     if (!library) {
@@ -64,13 +61,10 @@ int Describe(const std::string& path) {
 }
 }  // namespace
 
-void AddDescribeCommand(CLI::App& app, int& exit_code) {
-    auto* command = app.add_subcommand("describe", "Print each library's identity, about text and pin table");
-    auto paths = std::make_shared<std::vector<std::string>>();
-    command->add_option("LIB", *paths, "Module library files (.so or .dll)")->required();
-    command->callback([paths, &exit_code] {
-        for (const std::string& path : *paths) exit_code |= Describe(path);
-    });
+int Describe(const DescribeOptions& options) {
+    int status = 0;
+    for (const std::string& path : options.paths) status |= DescribeLibrary(path);
+    return status;
 }
 
 }  // namespace modhost

@@ -1,16 +1,82 @@
-// modhost: the development host on the command line.
+// modhost: the development host on the command line. Every command's options
+// are declared here; the commands themselves live in a file each.
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+
+namespace {
+
+void AddDescribe(CLI::App& app, modhost::DescribeOptions& options, int& exit_code) {
+    auto* command = app.add_subcommand("describe", "Print each library's identity, about text and pin table");
+    command->add_option("LIB", options.paths, "Module library files (.so or .dll)")->required();
+    command->callback([&] { exit_code = modhost::Describe(options); });
+}
+
+void AddRender(CLI::App& app, modhost::RenderOptions& options, int& exit_code) {
+    auto* command = app.add_subcommand("render", "Render a patch file to a WAV file of float samples");
+    command->add_option("PATCH", options.patch, "Patch file (JSON)")->required();
+    command->add_option("-o,--output", options.output, "WAV file to write")->required();
+    command->add_option("--modules", options.modules, "Folder of the module libraries (default: beside modhost)");
+    command->add_option("--seconds", options.seconds, "Render this long instead of the patch's \"seconds\"");
+    command->callback([&] { exit_code = modhost::Render(options); });
+}
+
+void AddResponse(CLI::App& app, modhost::ResponseOptions& options, int& exit_code) {
+    auto* command = app.add_subcommand("response", "Frequency response of the coefficient generator's section (CSV)");
+    command->add_option("LIB", options.library, "The coefficient generator library")->required();
+    command->add_option("--type", options.request.filter_type, "Filter type, e.g. \"LPF A\", \"Notch\"")->required();
+    command->add_option("--pitch", options.request.pitch_volts, "Pitch/Freq in volts")->capture_default_str();
+    command->add_option("--res", options.request.res_volts, "Res/Q in volts")->capture_default_str();
+    command->add_option("--gain", options.request.gain_volts, "Gain in volts")->capture_default_str();
+    command->add_option("--mode", options.request.mode, "Pitch/Freq mode")
+        ->check(CLI::IsMember({"Oct", "Khz", "Hz"}))
+        ->capture_default_str();
+    command->add_option("--rate", options.request.sample_rate, "Sample rate in Hz")->capture_default_str();
+    command->add_option("--points", options.points, "Frequencies (log-spaced)")->capture_default_str();
+    command->add_option("-o,--output", options.output, "CSV file to write")->required();
+    command->callback([&] { exit_code = modhost::Response(options); });
+}
+
+void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_code) {
+    auto* command = app.add_subcommand(
+        "validate", "Check each library as a careful host would: descriptions, lifecycle, random sequences, buffers, "
+                    "memory, FP state, status protocol, splitting and interleaving");
+    command->add_option("LIB", options.paths, "Module library files (.so or .dll)")->required();
+    command->add_option("--seed", options.seed, "Seed of the first random sequence (a failure names its own)");
+    command->add_option("--sequences", options.sequences, "Random sequences per library");
+    command->add_option("--cycles", options.cycles, "Create, open and close cycles of each kind");
+    command->add_flag("--strict", options.strict,
+                      "Also send what a conforming host never sends: sample rates and block sizes no host runs at, "
+                      "calls outside the block, wrong pin counts, no callback, opens again and before the open, odd "
+                      "event targets, types, time stamps and bursts, unknown opcodes; and the hostile-host check, "
+                      "case by case (docs/validation.md)");
+    command->add_option("--hold-back", options.held_back,
+                        "With --strict: leave out these hostile classes (rates, block sizes, calls, pin counts, "
+                        "no callback, lifecycle, events)")
+        ->delimiter(',');
+    command->add_flag("--denormals", options.denormals,
+                      "Instead of the checks, measure the cost per block at normal and at denormal signal levels");
+    command->add_flag("--show-sequence", options.show_sequence,
+                      "Instead of the checks, print the random sequence of --seed (with --strict as the run had it)");
+    command->add_flag("--splitting", options.splitting, "With --show-sequence: the splitting check's sequence");
+    command->add_flag("-v,--verbose", options.verbose, "Name each check as it starts");
+    command->callback([&] { exit_code = modhost::Validate(options); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"modhost: load module libraries as the modular host does, describe, render and validate them"};
     app.require_subcommand(1);
     int exit_code = 0;
-    modhost::AddDescribeCommand(app, exit_code);
-    modhost::AddRenderCommand(app, exit_code);
-    modhost::AddResponseCommand(app, exit_code);
-    modhost::AddValidateCommand(app, exit_code);
+    modhost::DescribeOptions describe;
+    modhost::RenderOptions render;
+    modhost::ResponseOptions response;
+    modhost::ValidateOptions validate;
+    AddDescribe(app, describe, exit_code);
+    AddRender(app, render, exit_code);
+    AddResponse(app, response, exit_code);
+    AddValidate(app, validate, exit_code);
     CLI11_PARSE(app, argc, argv);
     return exit_code;
 }

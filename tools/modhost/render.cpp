@@ -1,16 +1,12 @@
 // modhost render PATCH -o OUT.wav: runs a patch and streams its outputs into
 // a WAV file of float samples block by block, then prints a summary of the
 // sound and of the cost.
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <memory>
-#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -21,13 +17,6 @@
 namespace modhost {
 
 namespace {
-
-struct RenderOptions {
-    std::string patch;
-    std::string output;
-    std::string modules;
-    std::optional<double> seconds;
-};
 
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
@@ -78,6 +67,8 @@ int Fail(const std::string& what) {
     std::cerr << "modhost render: " << what << "\n";
     return 1;
 }
+
+}  // namespace
 
 int Render(const RenderOptions& options) {
     host::PatchLoadOptions load;
@@ -134,18 +125,6 @@ int Render(const RenderOptions& options) {
                 static_cast<long long>(patch.length_samples), patch.sample_rate);
     PrintSummary(patch, levels, wall);
     return 0;
-}
-
-}  // namespace
-
-void AddRenderCommand(CLI::App& app, int& exit_code) {
-    auto options = std::make_shared<RenderOptions>();
-    auto* command = app.add_subcommand("render", "Render a patch file to a WAV file of float samples");
-    command->add_option("PATCH", options->patch, "Patch file (JSON)")->required();
-    command->add_option("-o,--output", options->output, "WAV file to write")->required();
-    command->add_option("--modules", options->modules, "Folder of the module libraries (default: beside modhost)");
-    command->add_option("--seconds", options->seconds, "Render this long instead of the patch's \"seconds\"");
-    command->callback([options, &exit_code] { exit_code = Render(*options); });
 }
 
 }  // namespace modhost

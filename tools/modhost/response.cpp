@@ -1,24 +1,13 @@
 // modhost response LIB --type NAME ...: the magnitude and phase of the
 // section the coefficient generator computes, over frequency, as CSV.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <memory>
 
 #include "biquad_response.h"
 #include "commands.h"
 
 namespace modhost {
-
-namespace {
-struct ResponseOptions {
-    std::string library;
-    std::string output;
-    host::CoefficientRequest request;
-    int points = 256;
-};
 
 int Response(const ResponseOptions& options) {
     std::string error;
@@ -51,23 +40,4 @@ int Response(const ResponseOptions& options) {
     }
     return 0;
 }
-}  // namespace
-
-void AddResponseCommand(CLI::App& app, int& exit_code) {
-    auto options = std::make_shared<ResponseOptions>();
-    auto* command = app.add_subcommand("response", "Frequency response of the coefficient generator's section (CSV)");
-    command->add_option("LIB", options->library, "The coefficient generator library")->required();
-    command->add_option("--type", options->request.filter_type, "Filter type, e.g. \"LPF A\", \"Notch\"")->required();
-    command->add_option("--pitch", options->request.pitch_volts, "Pitch/Freq in volts")->capture_default_str();
-    command->add_option("--res", options->request.res_volts, "Res/Q in volts")->capture_default_str();
-    command->add_option("--gain", options->request.gain_volts, "Gain in volts")->capture_default_str();
-    command->add_option("--mode", options->request.mode, "Pitch/Freq mode")
-        ->check(CLI::IsMember({"Oct", "Khz", "Hz"}))
-        ->capture_default_str();
-    command->add_option("--rate", options->request.sample_rate, "Sample rate in Hz")->capture_default_str();
-    command->add_option("--points", options->points, "Frequencies (log-spaced)")->capture_default_str();
-    command->add_option("-o,--output", options->output, "CSV file to write")->required();
-    command->callback([options, &exit_code] { exit_code = Response(*options); });
-}
-
 }  // namespace modhost
