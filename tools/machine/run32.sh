@@ -94,14 +94,17 @@ qemu_i386_binary() {
 register_qemu_i386() {  # (re-)registers the emulator for 32-bit ELF files
   local qemu
   qemu=$(qemu_i386_binary) || return 1
-  [ -e "$BINFMT_DIR/register" ] || mount -t binfmt_misc binfmt_misc "$BINFMT_DIR"
+  if [ ! -e "$BINFMT_DIR/register" ]; then
+    mount -t binfmt_misc binfmt_misc "$BINFMT_DIR" && BINFMT_MOUNTED_HERE=1
+  fi
   # Flag F opens the emulator now, so an upgraded one needs a new entry.
   [ -e "$BINFMT_DIR/$BINFMT_ENTRY" ] && echo -1 > "$BINFMT_DIR/$BINFMT_ENTRY"
   printf ':%s:M::%s:%s:%s:F\n' "$BINFMT_ENTRY" "$I386_ELF_MAGIC" "$I386_ELF_MASK" "$qemu" > "$BINFMT_DIR/register"
 }
 
-unregister_qemu_i386() {
+unregister_qemu_i386() {  # and unmounts binfmt_misc if this run mounted it
   [ -e "$BINFMT_DIR/$BINFMT_ENTRY" ] && echo -1 > "$BINFMT_DIR/$BINFMT_ENTRY"
+  [ -n "${BINFMT_MOUNTED_HERE:-}" ] && umount "$BINFMT_DIR"
   return 0
 }
 
