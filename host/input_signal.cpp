@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host {
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// The sine's eight lanes as four pairs of doubles, the width of a vector
+// register on every target, so that they stay in registers from sample to
+// sample; each pair is converted to float at once.
+constexpr int kLanes = 8;
+constexpr int kPairs = kLanes / 2;
+typedef double DoublePair __attribute__((vector_size(2 * sizeof(double))));
+typedef float FloatPair __attribute__((vector_size(2 * sizeof(float))));
 
 class FunctionSource : public SignalSource {
 public:
@@ -82,30 +91,35 @@ void Signal::fill(int64_t clock, float* out, int32_t count) const {
             // eight lanes a sample apart, each on the recurrence
             // sin(x + 8d) = 2 cos(8d) sin(x) - sin(x - 8d): eight independent
             // chains of a product and a difference instead of a sine a sample.
-            constexpr int kLanes = 8;
             const double cycles = m_a * static_cast<double>(clock);
             const double angle = kTwoPi * (cycles - std::floor(cycles));
             const double step_re = m_step_re, step_im = m_step_im;
             // The phasor kLanes samples back, then one sample on at a time.
             double re = std::cos(angle - kLanes * kTwoPi * m_a), im = std::sin(angle - kLanes * kTwoPi * m_a);
-            double before[kLanes], now[kLanes];
-            for (int k = 0; k < 2 * kLanes; ++k) {
-                (k < kLanes ? before[k] : now[k - kLanes]) = im;
+            double first[2 * kLanes];
+            for (double& value : first) {
+                value = im;
                 const double next_re = re * step_re - im * step_im;
                 im = re * step_im + im * step_re;
                 re = next_re;
             }
-            const double twice_cos = m_twice_cos_lanes;
+            DoublePair before[kPairs], now[kPairs];
+            std::memcpy(before, first, sizeof before);
+            std::memcpy(now, first + kLanes, sizeof now);
+            const double twice_cos = m_twice_cos_lanes, amplitude = m_b, offset = m_c;
             int32_t i = 0;
             for (; i + kLanes <= count; i += kLanes) {
-                for (int lane = 0; lane < kLanes; ++lane) {
-                    out[i + lane] = static_cast<float>(m_c + m_b * now[lane]);
-                    const double next = twice_cos * now[lane] - before[lane];
-                    before[lane] = now[lane];
-                    now[lane] = next;
+                for (int pair = 0; pair < kPairs; ++pair) {
+                    const FloatPair values = __builtin_convertvector(offset + amplitude * now[pair], FloatPair);
+                    std::memcpy(out + i + 2 * pair, &values, sizeof values);
+                    const DoublePair next = twice_cos * now[pair] - before[pair];
+                    before[pair] = now[pair];
+                    now[pair] = next;
                 }
             }
-            for (int lane = 0; i < count; ++i, ++lane) out[i] = static_cast<float>(m_c + m_b * now[lane]);
+            double last[kLanes];
+            std::memcpy(last, now, sizeof last);
+            for (int lane = 0; i < count; ++i, ++lane) out[i] = static_cast<float>(offset + amplitude * last[lane]);
             return;
         }
         case Kind::kSource:

@@ -72,7 +72,7 @@ TEST(InstanceInputs, CallsAreCutOnlyWhereAnEventFalls) {
 TEST(InstanceInputs, ASineStaysOnItsFormulaAfterHoursOfClock) {
     const host::Signal sine = host::Signal::Sine(1000.3, 0.4, -0.05, kRate);
     const int64_t clock = int64_t{3} * 3600 * 44100 + 17;  // three hours in
-    std::vector<float> block(4096);
+    std::vector<float> block(4093);  // eight lanes at a time, then a tail of five
     sine.fill(clock, block.data(), static_cast<int32_t>(block.size()));
     for (size_t i = 0; i < block.size(); ++i) {
         const double cycles = 1000.3 * static_cast<double>(clock + static_cast<int64_t>(i)) / kRate;
