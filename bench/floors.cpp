@@ -6,11 +6,16 @@
 //   sample, and each position depends on the one before;
 // - the delay's damping low-pass feeds each output back into the next, and
 //   the module keeps that output as a float at every sample, which puts two
-//   conversions into the chain as well;
+//   conversions and the flush of states below the smallest normal float
+//   into the chain as well;
 // - the coefficient formulas divide once per sample to normalise.
 //
 // Compiled like the limits (the module libraries' -O3), vectorised where
 // the arithmetic allows it.
+#include <cfloat>
+#include <cmath>
+#include <type_traits>
+
 #include "catalogue.h"
 #include "plain_subject.h"
 #include "standard_inputs.h"
@@ -30,8 +35,9 @@ inline double RunPosition(float* __restrict out, double position, double advance
 
 // The delay limit with the damping low-pass y = x - (x - y) damping in
 // double in the feedback path: a subtraction, a multiply and a subtraction
-// wait for the previous y. With a float State, y is rounded to float and
-// widened again on its way to the next sample.
+// wait for the previous y. With a float State, y is rounded to float,
+// flushed to zero below the smallest normal float and widened again on its
+// way to the next sample.
 template <class State>
 inline uint32_t DelayLineOnePole(const float* __restrict in, float* __restrict out, float* __restrict line,
                                  uint32_t mask, uint32_t delay, uint32_t write, double damping, double feedback,
@@ -43,6 +49,7 @@ inline uint32_t DelayLineOnePole(const float* __restrict in, float* __restrict o
         const double delayed = line[(write + delay) & mask];
         out[i] = static_cast<float>(delayed);
         filtered = static_cast<State>(delayed - (delayed - filtered) * damping);
+        if constexpr (std::is_same_v<State, float>) filtered = std::fabs(filtered) >= FLT_MIN ? filtered : 0.0f;
         line[slot] = static_cast<float>(filtered * feedback + in[i]);
         --write;
     }
