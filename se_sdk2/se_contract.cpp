@@ -1,11 +1,23 @@
 #include "se_contract.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace {
-// Plain writes rather than a formatted print: the formatter would link the C
-// runtime's locale machinery into every library for this one line.
+constexpr size_t kReportLineBytes = 512;  // longer texts are cut; the framework's are far shorter
+
+// The line is put together first and written with one call, so that a report
+// from one thread is never cut into by another's output, and a host that
+// provokes reports by the million pays one write for each. Plain copies
+// rather than a formatted print: the formatter would link the C runtime's
+// locale machinery into every library for this one line.
 void SE_CALL ReportToStandardError(const char* text, const char* source, int line) {
+    char report[kReportLineBytes];
+    size_t used = 0;
+    const auto append = [&](const char* part) {
+        if (part == nullptr) return;
+        while (*part != '\0' && used < sizeof report - 2) report[used++] = *part++;
+    };
     char digits[12];
     char* first = digits + sizeof digits;
     *--first = '\0';
@@ -15,12 +27,14 @@ void SE_CALL ReportToStandardError(const char* text, const char* source, int lin
         magnitude /= 10;
     } while (magnitude != 0);
     if (line < 0) *--first = '-';
-    std::fputs(source, stderr);
-    std::fputs("(", stderr);
-    std::fputs(first, stderr);
-    std::fputs("): contract failed: ", stderr);
-    std::fputs(text, stderr);
-    std::fputs("\n", stderr);
+    append(source);
+    append("(");
+    append(first);
+    append("): contract failed: ");
+    append(text);
+    report[used++] = '\n';
+    report[used] = '\0';
+    std::fputs(report, stderr);
 }
 SEContractReporter g_reporter = &ReportToStandardError;
 }  // namespace

@@ -1,6 +1,14 @@
 // The module base through a loaded library: dispatcher results, the pin walk
 // of Open, events, routine switching, the process query and contract reports.
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "framework_fixture.h"
 
@@ -231,6 +239,45 @@ TEST_F(ModuleBaseTest, ContractChecksReportEventClockAndMissingPins) {
     EXPECT_EQ(ContractReports()[0].text, "m_pins != 0");
     EXPECT_EQ(ContractReports()[0].source, "..\\se_sdk2\\SEModule_base");
     EXPECT_EQ(ContractReports()[0].line, 150);
+}
+
+namespace {
+// What a call writes to the process's standard error (shared with the
+// library: the same C runtime on every target).
+template <class Call>
+std::string StandardErrorOf(Call call) {
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    if (capture == nullptr) return "(no temporary file)";
+    const int saved = dup(2);
+    dup2(fileno(capture), 2);
+    call();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string written;
+    std::rewind(capture);
+    for (int c; (c = std::fgetc(capture)) != EOF;) written += static_cast<char>(c);
+    std::fclose(capture);
+    return written;
+}
+}  // namespace
+
+TEST_F(ModuleBaseTest, WithoutAReporterEachReportIsOneLineOnStandardError) {
+    reinterpret_cast<SetContractReporterFunction>(m_library->symbol("setContractReporter"))(nullptr);
+    Configure({Pin(DR_IN, DT_FSAMPLE)});
+    InstanceOptions options;
+    options.send_initial_events = false;
+    auto instance = Make(options);
+    instance->open();
+    const std::string written = StandardErrorOf([&] {
+        instance->sendEventAt(0, SEHostEvent{5, EV_DATA, 0, 0, 0});
+        instance->sendEventAt(0, SEHostEvent{-7, EV_DATA, 0, 0, 0});
+        instance->process(1);
+    });
+    const std::string line = "..\\se_sdk2\\SEModule_base(276): contract failed: e->time_stamp == SampleClock()\n";
+    EXPECT_EQ(written, line + line);
+    EXPECT_TRUE(ContractReports().empty());
 }
 
 TEST_F(ModuleBaseTest, CloseDestroysTheModuleWithItsPins) {
