@@ -117,9 +117,9 @@ void Signal::fill(int64_t clock, float* out, int32_t count) const {
                     now[pair] = next;
                 }
             }
-            double last[kLanes];
-            std::memcpy(last, now, sizeof last);
-            for (int lane = 0; i < count; ++i, ++lane) out[i] = static_cast<float>(offset + amplitude * last[lane]);
+            for (int lane = 0; i < count; ++i, ++lane) {
+                out[i] = static_cast<float>(offset + amplitude * now[lane / 2][lane % 2]);
+            }
             return;
         }
         case Kind::kSource:
