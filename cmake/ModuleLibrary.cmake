@@ -4,24 +4,77 @@
 # framework compiled in, exporting getModuleProperties and makeModule (plus
 # EXTRA_EXPORTS, for test libraries only), and the "SE_MODULE" marker closing
 # its code section.
+#
+# Everything a library needs to come out as the host expects is set on its
+# own target, whichever project calls this and from whatever folder: strict
+# IEEE arithmetic in SSE2 registers, the static runtime on Windows, hidden
+# symbols and the export list, the marker last, the version resource. A
+# module built by another project is built exactly like ours.
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsMarkerLink.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ModuleVersionResource.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ReleaseModuleLibraries.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleBinaryCheck.cmake)
+
+# The framework's sources: beside this folder in the source tree; a package
+# that ships them elsewhere sets SE_SDK2_SOURCE_DIR before including this file.
+# Kept as a global property: the functions below are called from folders
+# that do not see this file's variables (another project's, for one).
+if(NOT DEFINED SE_SDK2_SOURCE_DIR)
+  get_filename_component(SE_SDK2_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../se_sdk2 ABSOLUTE)
+endif()
+set_property(GLOBAL PROPERTY SE_SDK2_SOURCE_DIR ${SE_SDK2_SOURCE_DIR})
+
+# se_module_code_options(TARGET): how every object of a module library is
+# compiled, the framework's included.
+function(se_module_code_options target)
+  # The host's answers must not depend on the compiler's choices: no fused
+  # multiply-add, and on 32-bit x86 SSE2 rather than the x87 unit, which
+  # rounds through 80 bits, ignores flush-to-zero and cannot vectorise.
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64)$")
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+  endif()
+  # Keep every function in the plain code section so the marker stays last.
+  target_compile_options(${target} PRIVATE -fno-reorder-functions -fno-reorder-blocks-and-partition)
+  target_compile_features(${target} PRIVATE cxx_std_17)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                                             POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# se_framework_objects(): the framework's objects (se_sdk2) and the marker
+# (se_marker), compiled once for every module library of the build.
+function(se_framework_objects)
+  if(TARGET se_sdk2)
+    return()
+  endif()
+  get_property(dir GLOBAL PROPERTY SE_SDK2_SOURCE_DIR)
+  add_library(se_sdk2 OBJECT ${dir}/SEModule_base.cpp ${dir}/SEPin.cpp ${dir}/SEGUI_base.cpp
+                             ${dir}/se_contract.cpp ${dir}/se_library.cpp)
+  se_module_code_options(se_sdk2)
+  target_include_directories(se_sdk2 PUBLIC ${dir})
+  add_library(se_marker OBJECT ${dir}/se_marker.cpp)
+  if(SE_RELEASE)
+    se_release_compile_options(se_sdk2)
+  endif()
+endfunction()
 
 function(se_add_module_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXTRA_EXPORTS" ${ARGN})
+  se_framework_objects()
   add_library(${name} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:se_sdk2>)
   # The marker object goes after every other object on the link line, where
   # the generators agree to put link items, so that it ends the code section.
   target_link_libraries(${name} PRIVATE $<TARGET_OBJECTS:se_marker>)
   add_dependencies(${name} se_marker)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/se_sdk2)
-  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  # Keep every function in the plain code section so the marker stays last.
-  target_compile_options(${name} PRIVATE -fno-reorder-functions -fno-reorder-blocks-and-partition)
+  get_property(framework GLOBAL PROPERTY SE_SDK2_SOURCE_DIR)
+  target_include_directories(${name} PRIVATE ${framework})
+  se_module_code_options(${name})
+  set_target_properties(${name} PROPERTIES PREFIX "")
 
   set(exports getModuleProperties makeModule ${ARG_EXTRA_EXPORTS})
   if(WIN32)
+    # Users install one file per module: no C or C++ runtime DLL beside it.
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
     set_target_properties(${name} PROPERTIES SUFFIX ".dll")
     list(JOIN exports "\n    " lines)
     set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)

@@ -3,7 +3,7 @@
 # that follows it), the project's version and name as the product.
 
 # se_module_version_resource(TARGET SOURCES...): adds the resource when one of
-# SOURCES holds an about text; a deliverable without one stops the configure.
+# SOURCES holds an about text; a library without one stops the configure.
 function(se_module_version_resource target)
   set(about_regex "\"([^\"\\\\]*)\\\\n(\"[ \t\r\n]*\")?Ver:([0-9]+)\\.([0-9]+)")
   foreach(source ${ARGN})
@@ -22,10 +22,8 @@ function(se_module_version_resource target)
     endif()
   endforeach()
   if(NOT DEFINED title)
-    if(target IN_LIST SE_MODULES)
-      message(FATAL_ERROR "${target}: no about text with a title line and a \"Ver:\" line in its sources")
-    endif()
-    return()
+    message(FATAL_ERROR "${target}: no about text with a title line and a \"Ver:\" line in its sources "
+                        "(the host shows both; the DLL's version information is made from them)")
   endif()
 
   # "3.02" is version 3.2 to Windows; the text keeps the module's own writing.
@@ -47,6 +45,6 @@ function(se_module_version_resource target)
   list(JOIN product_numbers "," SE_RC_PRODUCT_VERSION_NUMBERS)
 
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/module_version.rc.in ${rc} @ONLY)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/module_version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
 endfunction()

@@ -22,7 +22,7 @@ include(CheckCXXSourceCompiles)
 function(se_check_framework_without_exceptions)
   unset(SE_FRAMEWORK_BUILDS_WITHOUT_EXCEPTIONS CACHE)
   set(CMAKE_REQUIRED_FLAGS -fno-exceptions)
-  set(CMAKE_REQUIRED_INCLUDES ${PROJECT_SOURCE_DIR}/se_sdk2)
+  get_property(CMAKE_REQUIRED_INCLUDES GLOBAL PROPERTY SE_SDK2_SOURCE_DIR)
   set(CMAKE_REQUIRED_QUIET ON)
   check_cxx_source_compiles([[
     #include "se_library.h"
@@ -45,7 +45,7 @@ endfunction()
 # se_release_module_library(NAME): the release's build of one module library.
 function(se_release_module_library name)
   se_release_compile_options(${name})
-  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/packaging/lean_runtime.cpp)
+  target_sources(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/lean_runtime.cpp)
   target_link_options(${name} PRIVATE -Wl,--gc-sections)
   set(symbols ${PROJECT_BINARY_DIR}/symbols)
   add_custom_command(TARGET ${name} POST_BUILD

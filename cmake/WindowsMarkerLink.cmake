@@ -12,9 +12,9 @@
 # se_windows_marker_script(OUT_VAR): path of the script, written once per
 # configure into the build tree.
 function(se_windows_marker_script out_var)
-  set(script ${PROJECT_BINARY_DIR}/se_module_dll.x)
-  get_property(done GLOBAL PROPERTY SE_WINDOWS_MARKER_SCRIPT_DONE)
-  if(NOT done)
+  get_property(script GLOBAL PROPERTY SE_WINDOWS_MARKER_SCRIPT)
+  if(NOT script)
+    set(script ${CMAKE_BINARY_DIR}/se_module_dll.x)
     execute_process(COMMAND ${CMAKE_LINKER} --shared --verbose
                     OUTPUT_VARIABLE verbose RESULT_VARIABLE failed ERROR_QUIET)
     # The script stands between two lines of "=" signs.
@@ -37,7 +37,7 @@ function(se_windows_marker_script out_var)
            "${except_tables}\n    /* \"SE_MODULE\": nothing of the code section may follow it */\n    KEEP (*(.gnu.linkonce.t.~*))"
            text "${text}")
     file(WRITE ${script} "${text}\n")
-    set_property(GLOBAL PROPERTY SE_WINDOWS_MARKER_SCRIPT_DONE TRUE)
+    set_property(GLOBAL PROPERTY SE_WINDOWS_MARKER_SCRIPT ${script})
   endif()
   set(${out_var} ${script} PARENT_SCOPE)
 endfunction()

@@ -5,7 +5,14 @@
 - "SE_MODULE" closes its code section: nothing of the library follows it in
   the section's initialised bytes (on PE the rest of the raw data is file
   alignment padding);
-- a Windows DLL imports only the system's own DLLs (the C runtime is linked in).
+- a Windows DLL imports only the system's own DLLs (the C runtime is linked in);
+- a 32-bit x86 library computes in SSE2, not on the x87 unit: no x87
+  arithmetic on float or double values in the module's own C++ code. The
+  calling convention still returns floats through the x87 stack, the MinGW
+  headers take the absolute value of a double there (sign operations are
+  exact on either unit), a function may compute at extended precision on
+  purpose (it loads 80-bit values), and the linked-in C runtime keeps its own
+  x87 code for printing numbers.
 """
 import argparse
 import re
@@ -56,6 +63,37 @@ def elf_exports(objdump, path):
     return names
 
 
+X87_ARITHMETIC = re.compile(r"\tf(add|sub|mul|div|sqrt|com|ucom|prem|sin|cos|ptan|patan|scale|rndint|2xm1|yl2x)")
+EXTENDED_LOAD = re.compile(r"\tfldt\s")
+# The C++ runtime's own functions, linked in statically on Windows.
+RUNTIME_NAMESPACES = ("_ZNSt", "_ZSt", "_ZNKSt", "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx", "_ZN10__cxxabiv1",
+                      "_ZNK10__cxxabiv1", "_ZNSi", "_ZNSo", "_ZNKSi", "_ZNKSo")
+
+
+def is_32bit_x86(objdump, path):
+    return re.search(r"file format (pei-i386|elf32-i386)", run(objdump, "-f", path)) is not None
+
+
+def x87_functions(objdump, path, is_pe):
+    """The module's own C++ functions that do float or double arithmetic on the x87 unit."""
+    found = {}
+    extended = set()
+    function = None
+    for line in run(objdump, "-d", "--no-show-raw-insn", path).splitlines():
+        header = re.match(r"^[0-9a-f]+ <(\S+)>:$", line)
+        if header:
+            name = header.group(1)
+            if is_pe and name.startswith("_"):
+                name = name[1:]  # the 32-bit Windows C symbol prefix
+            mine = name.startswith("_Z") and not name.startswith(RUNTIME_NAMESPACES)
+            function = name if mine else None
+        elif function and X87_ARITHMETIC.search(line):
+            found[function] = found.get(function, 0) + 1
+        elif function and EXTENDED_LOAD.search(line):
+            extended.add(function)
+    return {name: count for name, count in found.items() if name not in extended}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--objdump", required=True)
@@ -74,7 +112,10 @@ def main():
     else:
         exports = elf_exports(args.objdump, args.library)
     if sorted(exports) != sorted(args.exports):
-        failures.append(f"exports {sorted(exports)}, expected exactly {sorted(args.exports)}")
+        extra = sorted(set(exports) - set(args.exports))
+        missing = sorted(set(args.exports) - set(exports))
+        shown = ", ".join(extra[:8]) + (f" and {len(extra) - 8} more" if len(extra) > 8 else "")
+        failures.append(f"exports must be exactly {sorted(args.exports)}; missing {missing}, extra: {shown or 'none'}")
 
     if is_pe:
         text = pe_image.PeImage(data).section(".text")
@@ -82,6 +123,13 @@ def main():
     else:
         _, text_size, start = sections(args.objdump, args.library)[".text"]
         end = start + text_size
+    if is_32bit_x86(args.objdump, args.library):
+        x87 = x87_functions(args.objdump, args.library, is_pe)
+        if x87:
+            names = ", ".join(sorted(x87)[:5])
+            failures.append(f"x87 arithmetic in {len(x87)} of the module's functions ({names}): "
+                            "build with -msse2 -mfpmath=sse")
+
     position = data.find(MARKER, start, end)
     if position < 0:
         failures.append('no "SE_MODULE" marker in the code section')
