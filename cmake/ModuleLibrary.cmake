@@ -14,6 +14,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/WindowsMarkerLink.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ModuleVersionResource.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ReleaseModuleLibraries.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ModuleBinaryCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleTests.cmake)
 
 # The framework's sources: beside this folder in the source tree; a package
 # that ships them elsewhere sets SE_SDK2_SOURCE_DIR before including this file.
@@ -24,16 +25,21 @@ if(NOT DEFINED SE_SDK2_SOURCE_DIR)
 endif()
 set_property(GLOBAL PROPERTY SE_SDK2_SOURCE_DIR ${SE_SDK2_SOURCE_DIR})
 
-# se_module_code_options(TARGET): how every object of a module library is
-# compiled, the framework's included.
-function(se_module_code_options target)
-  # The host's answers must not depend on the compiler's choices: no fused
-  # multiply-add, and on 32-bit x86 SSE2 rather than the x87 unit, which
-  # rounds through 80 bits, ignores flush-to-zero and cannot vectorise.
+# se_strict_float_options(TARGET): a module's answers must not depend on the
+# compiler's choices: no fused multiply-add, and on 32-bit x86 SSE2 rather
+# than the x87 unit, which rounds through 80 bits, ignores flush-to-zero and
+# cannot vectorise.
+function(se_strict_float_options target)
   target_compile_options(${target} PRIVATE -ffp-contract=off)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64)$")
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
   endif()
+endfunction()
+
+# se_module_code_options(TARGET): how every object of a module library is
+# compiled, the framework's included.
+function(se_module_code_options target)
+  se_strict_float_options(${target})
   # Keep every function in the plain code section so the marker stays last.
   target_compile_options(${target} PRIVATE -fno-reorder-functions -fno-reorder-blocks-and-partition)
   target_compile_features(${target} PRIVATE cxx_std_17)
@@ -42,7 +48,8 @@ function(se_module_code_options target)
 endfunction()
 
 # se_framework_objects(): the framework's objects (se_sdk2) and the marker
-# (se_marker), compiled once for every module library of the build.
+# (se_marker), compiled once for every module library of the build, and the
+# records alone for the host side (se_abi).
 function(se_framework_objects)
   if(TARGET se_sdk2)
     return()
@@ -53,6 +60,8 @@ function(se_framework_objects)
   se_module_code_options(se_sdk2)
   target_include_directories(se_sdk2 PUBLIC ${dir})
   add_library(se_marker OBJECT ${dir}/se_marker.cpp)
+  add_library(se_abi INTERFACE)
+  target_include_directories(se_abi INTERFACE ${dir})
   if(SE_RELEASE)
     se_release_compile_options(se_sdk2)
   endif()

@@ -1,0 +1,83 @@
+#include "@NAME@_module.h"
+
+#include <cmath>
+
+#include "@NAME@_laws.h"
+#include "@NAME@_pins.h"
+
+using namespace @NAME@;
+
+template <class Law, class GainRead>
+void Module::ProcessGain(int32_t start_offset, int32_t sample_count) {
+    if (sample_count <= 0) return;  // a call of no samples reads and writes nothing
+    CountTowardsSleep(sample_count);
+    GainRead::template Apply<Law>(m_audio_in + start_offset, m_gain + start_offset, m_audio_out + start_offset,
+                                  sample_count);
+}
+
+namespace {
+
+// Rows: "Law" entry value; columns: the gain static, streaming.
+constexpr ProcessFunctionRef kRoutines[kLawCount][2] = {
+    {ProcessRef<Module, &Module::ProcessGain<LinearGain, StaticGain>>(),
+     ProcessRef<Module, &Module::ProcessGain<LinearGain, StreamingGain>>()},
+    {ProcessRef<Module, &Module::ProcessGain<SquaredGain, StaticGain>>(),
+     ProcessRef<Module, &Module::ProcessGain<SquaredGain, StreamingGain>>()},
+};
+
+}  // namespace
+
+void Module::Open() {
+    SEModule_base::Open();  // builds the pins first
+    m_sleep_reload = BlockSize();
+    // BuiltPin answers null for a pin the host did not give; PinAt would not.
+    m_out_pin = BuiltPin(kAudioOutPin);
+}
+
+void Module::PinStatusChanged(SEPin* pin) {
+    const bool streaming = pin->m_status == PIN_STREAMING;
+    switch (pin->m_index) {
+        case kAudioInPin:
+            m_audio_level = streaming ? 1.0f : pin->CurrentValue();
+            m_audio_streaming = streaming ? 1 : 0;
+            break;
+        case kGainPin:
+            m_gain_level = streaming ? 1.0f : pin->CurrentValue();
+            m_gain_streaming = streaming ? 1 : 0;
+            break;
+        default:
+            break;
+    }
+    ChooseRoutine();
+
+    // Every notification re-reports the output and restarts the countdown
+    // to sleep.
+    const int32_t state = OutputState();
+    if (m_out_pin != nullptr) m_out_pin->TransmitStatus(SampleClock(), state);
+    m_sleep_armed = state == PIN_ONE_OFF ? 1 : 0;
+    m_sleep_countdown = m_sleep_reload;
+}
+
+void Module::ChooseRoutine() {
+    // An unknown list value takes the linear law.
+    const int32_t law = m_law == kSquaredLaw ? kSquaredLaw : kLinearLaw;
+    SetProcessFunction(kRoutines[law][m_gain_streaming]);
+}
+
+// The output can change while either input streams, unless one of them holds
+// a static 0 (or a NaN, which counts as 0).
+int32_t Module::OutputState() const {
+    const float level = m_audio_level * m_gain_level;
+    if (level == 0.0f || std::isnan(level)) return PIN_ONE_OFF;
+    return m_audio_streaming + m_gain_streaming != 0 ? PIN_STREAMING : PIN_ONE_OFF;
+}
+
+// Settled for one block size of samples: ask the host to sleep, and again in
+// every block until a notification restarts the countdown.
+void Module::CountTowardsSleep(int32_t sample_count) {
+    if (m_sleep_armed == 0) return;
+    // Stops at 0 rather than running on: hours of settled output with a host
+    // that keeps calling must not wrap it round to positive.
+    if (m_sleep_countdown > 0) m_sleep_countdown -= sample_count;
+    if (m_sleep_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
+}
