@@ -1,5 +1,6 @@
 #include "module_library.h"
 
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -24,6 +25,16 @@ void* FindSymbol(void* handle, const char* name) {
 }
 void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 #else
+// A Windows image begins with "MZ".
+bool IsWindowsImage(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char magic[2] = {};
+    const bool windows = std::fread(magic, 1, 2, file) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    std::fclose(file);
+    return windows;
+}
+
 void* OpenLibrary(const std::string& path, std::string* error) {
     // A bare name would make the loader search the system's folders.
     const std::string resolved = path.find('/') == std::string::npos ? "./" + path : path;
@@ -31,6 +42,9 @@ void* OpenLibrary(const std::string& path, std::string* error) {
     if (handle == nullptr) {
         const char* why = dlerror();
         *error = "cannot load '" + path + "': " + (why ? why : "unknown error");
+        if (IsWindowsImage(resolved))
+            *error = "'" + path + "' is a Windows DLL, which this Linux build cannot load: use modhost.exe "
+                     "(the SDK's bin/modhost.exe, or the win32 build's) under Wine, e.g. wine modhost.exe validate " + path;
     }
     return handle;
 }

@@ -15,6 +15,8 @@ import sys
 import tempfile
 
 MODHOST, MODULE_DIR = sys.argv[1], sys.argv[2]
+# The Windows build's modhost.exe runs under Wine.
+RUNNER = os.environ.get("SE_MODHOST_RUNNER", "").split()
 FAILURES = []
 
 
@@ -29,7 +31,7 @@ def render(folder, patch_text, *extra):
     with open(patch, "w") as f:
         f.write(patch_text)
     out = os.path.join(folder, "out.wav")
-    run = subprocess.run([MODHOST, "render", patch, "-o", out, "--modules", MODULE_DIR, *extra],
+    run = subprocess.run([*RUNNER, MODHOST, "render", patch, "-o", out, "--modules", MODULE_DIR, *extra],
                          capture_output=True, text=True)
     return run, patch, out
 
@@ -134,13 +136,13 @@ def test_bad_patches(folder):
     # A patch file that is not there.
     missing = os.path.join(folder, "missing.json")
     out = os.path.join(folder, "missing.wav")
-    run = subprocess.run([MODHOST, "render", missing, "-o", out, "--modules", MODULE_DIR], capture_output=True, text=True)
+    run = subprocess.run([*RUNNER, MODHOST, "render", missing, "-o", out, "--modules", MODULE_DIR], capture_output=True, text=True)
     check(run.returncode != 0 and missing in run.stderr, "a missing patch file is named: " + run.stderr)
     check(not os.path.exists(out), "a missing patch file leaves no WAV file")
     # An output file that cannot be created.
     _, patch, _ = render(folder, GOOD.replace("0.3", "0.01"))
     unwritable = os.path.join(folder, "no", "such", "folder.wav")
-    run = subprocess.run([MODHOST, "render", patch, "-o", unwritable, "--modules", MODULE_DIR], capture_output=True, text=True)
+    run = subprocess.run([*RUNNER, MODHOST, "render", patch, "-o", unwritable, "--modules", MODULE_DIR], capture_output=True, text=True)
     check(run.returncode != 0 and unwritable in run.stderr, "an output that cannot be written is named: " + run.stderr)
 
 

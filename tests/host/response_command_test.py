@@ -15,6 +15,8 @@ import sys
 import tempfile
 
 MODHOST, GENERATOR = sys.argv[1], sys.argv[2]
+# The Windows build's modhost.exe runs under Wine.
+RUNNER = os.environ.get("SE_MODHOST_RUNNER", "").split()
 FAILURES = []
 
 
@@ -59,7 +61,7 @@ def phase_difference(a, b):
 
 def check_case(folder, filter_type, mode, pitch, res, gain, rate, prototype):
     out = os.path.join(folder, "response.csv")
-    run = subprocess.run([MODHOST, "response", GENERATOR, "--type", filter_type, "--mode", mode,
+    run = subprocess.run([*RUNNER, MODHOST, "response", GENERATOR, "--type", filter_type, "--mode", mode,
                           "--pitch", str(pitch), "--res", str(res), "--gain", str(gain), "--rate", str(rate),
                           "--points", "97", "-o", out], capture_output=True, text=True)
     name = f"{filter_type} {mode} {pitch} V at {rate} Hz"
@@ -92,7 +94,7 @@ def check_case(folder, filter_type, mode, pitch, res, gain, rate, prototype):
 with tempfile.TemporaryDirectory() as folder:
     for case in CASES:
         check_case(folder, *case)
-    bad = subprocess.run([MODHOST, "response", GENERATOR, "--type", "LPF Z", "-o", os.path.join(folder, "x.csv")],
+    bad = subprocess.run([*RUNNER, MODHOST, "response", GENERATOR, "--type", "LPF Z", "-o", os.path.join(folder, "x.csv")],
                          capture_output=True, text=True)
     if bad.returncode == 0 or "LPF Z" not in bad.stderr:
         FAILURES.append(f"an unknown type is not an error naming it: {bad.returncode} {bad.stderr.strip()}")

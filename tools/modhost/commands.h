@@ -49,6 +49,7 @@ struct ValidateOptions {
     bool show_sequence = false;
     bool splitting = false;
     std::vector<std::string> held_back;  // hostile classes left out
+    bool all_contract_reports = false;   // print every report the library files, not the first few
 };
 int Validate(const ValidateOptions& options);
 

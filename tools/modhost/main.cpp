@@ -60,6 +60,8 @@ void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_cod
                       "Instead of the checks, print the random sequence of --seed (with --strict as the run had it)");
     command->add_flag("--splitting", options.splitting, "With --show-sequence: the splitting check's sequence");
     command->add_flag("-v,--verbose", options.verbose, "Name each check as it starts");
+    command->add_flag("--all-contract-reports", options.all_contract_reports,
+                      "Print every contract report the library files (by default the first few, then a count per text)");
     command->callback([&] { exit_code = modhost::Validate(options); });
 }
 
@@ -68,6 +70,9 @@ void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_cod
 int main(int argc, char** argv) {
     CLI::App app{"modhost: load module libraries as the modular host does, describe, render and validate them"};
     app.require_subcommand(1);
+    // Paths, not options: "/work/x.dll" is a file under Wine too. Set before
+    // the commands are added, which take it over.
+    app.allow_windows_style_options(false);
     int exit_code = 0;
     modhost::DescribeOptions describe;
     modhost::RenderOptions render;

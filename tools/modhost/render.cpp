@@ -7,8 +7,12 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "commands.h"
 #include "patch_file.h"
@@ -19,6 +23,15 @@ namespace modhost {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
 void ShowProgress(double fraction) {
@@ -90,7 +103,7 @@ int Render(const RenderOptions& options) {
     g_interrupted = 0;
     auto previous = std::signal(SIGINT, OnInterrupt);
     const auto started = std::chrono::steady_clock::now();
-    const bool progress = isatty(STDERR_FILENO) && patch.length_samples > patch.sample_rate;
+    const bool progress = StandardErrorIsTerminal() && patch.length_samples > patch.sample_rate;
     const auto progress_step = std::max<int64_t>(1, static_cast<int64_t>(patch.sample_rate / 10));
     std::vector<OutputLevels> levels(static_cast<size_t>(channels));
     std::vector<float> interleaved;

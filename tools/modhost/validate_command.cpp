@@ -5,12 +5,16 @@
 #include <iostream>
 
 #include "commands.h"
+#include "contract_report_summary.h"
 #include "validate_denormals.h"
 #include "validator.h"
 
 namespace modhost {
 
 namespace {
+// Contract reports shown as they come; the rest are counted.
+constexpr int64_t kContractReportsShown = 5;
+
 // The classes a strict run sends: every one but those named.
 bool HostileClassesBut(const std::vector<std::string>& names, validation::HostileClasses* classes) {
     *classes = validation::kEveryHostileClass;
@@ -58,9 +62,12 @@ int Validate(const ValidateOptions& arguments) {
             options.case_progress = [](const std::string& hostile) { std::cerr << "     " << hostile << "\n"; };
         }
         const auto began = std::chrono::steady_clock::now();
+        ContractReportSummary contract_reports(arguments.all_contract_reports ? -1 : kContractReportsShown);
         const validation::LibraryReport report = validation::ValidateLibrary(path, options);
+        contract_reports.stop();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         for (const std::string& line : validation::FormatReport(report)) std::cout << line << "\n";
+        contract_reports.print(std::cout);
         std::cout << (report.passed() ? "passed" : "FAILED") << ": " << path << " (seed " << arguments.seed << ", "
                   << arguments.sequences << " sequences" << (arguments.strict ? ", strict" : "") << ", " << seconds
                   << " s)\n"

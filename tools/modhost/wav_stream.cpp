@@ -1,62 +1,138 @@
 #include "wav_stream.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace modhost {
 
 namespace {
-constexpr size_t kChunkHeaderBytes = 8;
-constexpr size_t kRiffHeaderBytes = 12;
-constexpr size_t kLongestHeaderBytes = 4096;
 constexpr uint16_t kFormatIeeeFloat = 3;
+constexpr uint32_t kBytesPerSample = 4;
+constexpr uint32_t kFormatChunkBytes = 18;  // the 16 of PCM and a zero extension size
+// RIFF header 12, format chunk 8 + 18, fact chunk 8 + 4, data chunk header 8.
+constexpr size_t kHeaderBytes = 12 + 8 + kFormatChunkBytes + 8 + 4 + 8;
+constexpr size_t kFlushBytes = 1 << 20;
+// A RIFF file counts its bytes in 32 bits.
+constexpr uint64_t kLargestDataBytes = 0xFFFFFFFFull - (kHeaderBytes - 8);
 
-uint32_t ReadWord(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+void Put16(std::vector<unsigned char>& out, uint32_t value) {
+    for (int i = 0; i < 2; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
-void WriteWord(unsigned char* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+void Put32(std::vector<unsigned char>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
+void PutTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 }  // namespace
 
 WavStream::~WavStream() { abandon(); }
 
 bool WavStream::open(const std::string& path, int sample_rate, int channels, std::string* error) {
-    m_path = path;
-    m_partial_path = path + ".part";
-    SF_INFO info{};
-    info.samplerate = sample_rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    m_file = sf_open(m_partial_path.c_str(), SFM_WRITE, &info);
-    if (m_file == nullptr) {
-        *error = sf_strerror(nullptr);
+    abandon();
+    if (sample_rate <= 0 || channels <= 0 || channels > 0xFFFF) {
+        *error = "a WAV file needs a positive sample rate and 1 to 65535 channels";
         return false;
     }
-    // The samples are what the modules wrote: no peak chunk, no clipping.
-    sf_command(m_file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    return true;
+    m_path = path;
+    m_partial_path = path + ".part";
+    m_sample_rate = sample_rate;
+    m_channels = channels;
+    m_frames = 0;
+    m_sample_writes = 0;
+    m_file = std::fopen(m_partial_path.c_str(), "wb");
+    if (m_file == nullptr) {
+        *error = SystemError("cannot create the file");
+        m_partial_path.clear();
+        return false;
+    }
+    m_pending.clear();
+    m_pending.reserve(kFlushBytes + kFlushBytes / 4);
+    // The header as it stands for no samples; finish() writes the counts.
+    return writeHeader(error);
 }
 
 bool WavStream::write(const float* interleaved, int64_t frames, std::string* error) {
-    if (sf_writef_float(m_file, interleaved, frames) == frames) return true;
-    *error = sf_strerror(m_file);
-    return false;
+    if (m_file == nullptr) {
+        *error = "the file is not open";
+        return false;
+    }
+    const uint64_t samples = static_cast<uint64_t>(frames) * static_cast<uint64_t>(m_channels);
+    if (frames < 0 || (static_cast<uint64_t>(m_frames) * m_channels + samples) * kBytesPerSample > kLargestDataBytes) {
+        *error = "more samples than a WAV file can hold";
+        return false;
+    }
+    // WAV samples are little-endian, as every target of this host is.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are written in the machine's byte order");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(interleaved);
+    m_pending.insert(m_pending.end(), bytes, bytes + samples * kBytesPerSample);
+    m_frames += frames;
+    return m_pending.size() < kFlushBytes || flush(error);
+}
+
+bool WavStream::flush(std::string* error) {
+    if (m_pending.empty()) return true;
+    ++m_sample_writes;
+    if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) != m_pending.size()) {
+        *error = SystemError("cannot write the samples");
+        return false;
+    }
+    m_pending.clear();
+    return true;
+}
+
+bool WavStream::writeHeader(std::string* error) {
+    const uint32_t data_bytes = static_cast<uint32_t>(static_cast<uint64_t>(m_frames) * m_channels * kBytesPerSample);
+    const uint32_t block_align = static_cast<uint32_t>(m_channels) * kBytesPerSample;
+    std::vector<unsigned char> header;
+    PutTag(header, "RIFF");
+    Put32(header, static_cast<uint32_t>(kHeaderBytes - 8) + data_bytes);
+    PutTag(header, "WAVE");
+    PutTag(header, "fmt ");
+    Put32(header, kFormatChunkBytes);
+    Put16(header, kFormatIeeeFloat);
+    Put16(header, static_cast<uint32_t>(m_channels));
+    Put32(header, static_cast<uint32_t>(m_sample_rate));
+    Put32(header, static_cast<uint32_t>(m_sample_rate) * block_align);
+    Put16(header, block_align);
+    Put16(header, 8 * kBytesPerSample);
+    Put16(header, 0);  // no further format bytes
+    PutTag(header, "fact");
+    Put32(header, 4);
+    Put32(header, static_cast<uint32_t>(m_frames));
+    PutTag(header, "data");
+    Put32(header, data_bytes);
+    if (std::fwrite(header.data(), 1, header.size(), m_file) != header.size()) {
+        *error = SystemError("cannot write the WAV header");
+        return false;
+    }
+    return true;
 }
 
 bool WavStream::finish(std::string* error) {
-    if (sf_close(m_file) != 0) {
-        m_file = nullptr;
-        *error = "the file could not be completed";
+    if (m_file == nullptr) {
+        *error = "the file is not open";
+        return false;
+    }
+    const bool written = flush(error) && std::fseek(m_file, 0, SEEK_SET) == 0 && writeHeader(error);
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!written || !closed) {
+        if (written) *error = SystemError("cannot complete the file");
         abandon();
         return false;
     }
-    m_file = nullptr;
-    if (!ExtendFloatFormatChunk(m_partial_path, error) || std::rename(m_partial_path.c_str(), m_path.c_str()) != 0) {
-        if (error->empty()) *error = std::string("cannot name the file: ") + std::strerror(errno);
+    // A name taken only now: a file of that name is replaced whole or not at all.
+    bool named = std::rename(m_partial_path.c_str(), m_path.c_str()) == 0;
+#ifdef _WIN32
+    // Windows renames onto no existing file.
+    if (!named) {
+        std::remove(m_path.c_str());
+        named = std::rename(m_partial_path.c_str(), m_path.c_str()) == 0;
+    }
+#endif
+    if (!named) {
+        *error = SystemError("cannot name the file");
         abandon();
         return false;
     }
@@ -65,64 +141,11 @@ bool WavStream::finish(std::string* error) {
 }
 
 void WavStream::abandon() {
-    if (m_file != nullptr) sf_close(m_file);
+    if (m_file != nullptr) std::fclose(m_file);
     m_file = nullptr;
     if (!m_partial_path.empty()) std::remove(m_partial_path.c_str());
     m_partial_path.clear();
-}
-
-bool ExtendFloatFormatChunk(const std::string& path, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
-    if (file == nullptr) {
-        *error = "cannot reopen the file";
-        return false;
-    }
-    std::vector<unsigned char> head(kLongestHeaderBytes);
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    // The chunks between the RIFF header and the data, rebuilt with the
-    // format chunk two bytes longer and the padding chunk two bytes shorter.
-    std::vector<unsigned char> rebuilt;
-    bool format_found = false, padding_found = false, data_found = false;
-    size_t position = kRiffHeaderBytes;
-    while (position + kChunkHeaderBytes <= head.size()) {
-        const unsigned char* chunk = head.data() + position;
-        const uint32_t size = ReadWord(chunk + 4);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            data_found = true;
-            break;
-        }
-        const size_t next = position + kChunkHeaderBytes + size + (size & 1);
-        if (next > head.size()) break;
-        std::vector<unsigned char> body(chunk + kChunkHeaderBytes, chunk + kChunkHeaderBytes + size);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size == 16 && (body[0] | body[1] << 8) == kFormatIeeeFloat) {
-            body.push_back(0);  // no further format bytes
-            body.push_back(0);
-            format_found = true;
-        } else if (std::memcmp(chunk, "PAD ", 4) == 0 && size >= 2 && !padding_found && size % 2 == 0) {
-            body.resize(body.size() - 2);
-            padding_found = true;
-        }
-        const size_t at = rebuilt.size();
-        rebuilt.resize(at + kChunkHeaderBytes);
-        std::memcpy(rebuilt.data() + at, chunk, 4);
-        WriteWord(rebuilt.data() + at + 4, static_cast<uint32_t>(body.size()));
-        rebuilt.insert(rebuilt.end(), body.begin(), body.end());
-        position = next;
-    }
-    bool done = false;
-    if (!data_found || !format_found || !padding_found || rebuilt.size() != position - kRiffHeaderBytes) {
-        *error = "unexpected WAV layout from libsndfile";
-    } else if (std::fseek(file, static_cast<long>(kRiffHeaderBytes), SEEK_SET) != 0 ||
-               std::fwrite(rebuilt.data(), 1, rebuilt.size(), file) != rebuilt.size()) {
-        *error = "cannot rewrite the WAV header";
-    } else {
-        done = true;
-    }
-    if (std::fclose(file) != 0 && done) {
-        *error = "cannot rewrite the WAV header";
-        done = false;
-    }
-    return done;
+    m_pending.clear();
 }
 
 }  // namespace modhost

@@ -1,16 +1,22 @@
-// A WAV file of 32-bit float samples written block by block as a render
-// goes, so that a render of an hour takes the memory of a second.
+// A WAV file of 32-bit float samples written as a render goes, so that a
+// render of an hour takes the memory of a second.
 //
-// The samples go to "<path>.part" and the file takes its name only when it
+// The samples are gathered into a buffer of about a megabyte and written in
+// few large writes: one write per block would cost a system call every 64
+// samples. They go to "<path>.part", and the file takes its name only when it
 // is complete: a render that fails or is interrupted leaves no WAV file
 // behind (and an existing one untouched).
+//
+// The layout is the one readers of non-PCM WAV files expect: a format chunk
+// of 18 bytes (IEEE float, no extension bytes), a fact chunk with the frame
+// count, then the data.
 #ifndef TOOLS_MODHOST_WAV_STREAM_H
 #define TOOLS_MODHOST_WAV_STREAM_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
-
-#include <sndfile.h>
+#include <vector>
 
 namespace modhost {
 
@@ -30,17 +36,22 @@ public:
     // Removes what was written.
     void abandon();
 
+    // Calls to the file system that wrote samples so far (for the figures).
+    int64_t sampleWrites() const { return m_sample_writes; }
+
 private:
+    bool flush(std::string* error);
+    bool writeHeader(std::string* error);
+
     std::string m_path;
     std::string m_partial_path;
-    SNDFILE* m_file = nullptr;
+    std::FILE* m_file = nullptr;
+    std::vector<unsigned char> m_pending;  // little-endian samples not yet written
+    int m_sample_rate = 0;
+    int m_channels = 0;
+    int64_t m_frames = 0;
+    int64_t m_sample_writes = 0;
 };
-
-// Gives a float WAV file's format chunk the two-byte extension size that
-// readers of non-PCM formats look for (libsndfile writes the 16-byte form),
-// taking the two bytes from the padding chunk in front of the data, so that
-// no sample moves. False when the file is not laid out that way.
-bool ExtendFloatFormatChunk(const std::string& path, std::string* error);
 
 }  // namespace modhost
 
