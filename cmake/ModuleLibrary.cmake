@@ -42,6 +42,12 @@ function(se_module_code_options target)
   se_strict_float_options(${target})
   # Keep every function in the plain code section so the marker stays last.
   target_compile_options(${target} PRIVATE -fno-reorder-functions -fno-reorder-blocks-and-partition)
+  if(MINGW)
+    # The MinGW headers define fabs and a few others inline with x87
+    # assembly, which costs each per-sample absolute value a trip through
+    # memory; declared plainly they are the compiler's SSE2 built-ins.
+    target_compile_definitions(${target} PRIVATE __CRT__NO_INLINE)
+  endif()
   target_compile_features(${target} PRIVATE cxx_std_17)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                                              POSITION_INDEPENDENT_CODE ON)
