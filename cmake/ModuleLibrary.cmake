@@ -111,3 +111,16 @@ function(se_add_module_library name)
     se_release_module_library(${name})
   endif()
 endfunction()
+
+# se_present_modules(VAR): the deliverables this build has (every folder under
+# modules/, or the SE_ONLY_MODULES subset), whatever folder asks.
+function(se_present_modules var)
+  get_property(modules GLOBAL PROPERTY SE_MODULES)
+  set(present)
+  foreach(module ${modules})
+    if(TARGET ${module})
+      list(APPEND present ${module})
+    endif()
+  endforeach()
+  set(${var} ${present} PARENT_SCOPE)
+endfunction()

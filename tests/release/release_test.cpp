@@ -1,4 +1,4 @@
-// The four module libraries as a user installs them: each loads through the
+// The module libraries as a user installs them: each loads through the
 // development host with its own identity, passes a short run of the
 // validator, and carries the version information Windows shows in the file's
 // properties.
@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,17 +22,31 @@
 namespace {
 
 struct Deliverable {
-    const char* name;
-    const char* identifier;  // what the host stores in users' projects
-    const char* title;       // the about text's first line
+    std::string name;
 };
 
-const Deliverable kDeliverables[] = {
-    {"biquad_coeff_gen", "TZ_BiQuad_Filter_Coeff_V2", "BiQuad Filter Coefficient Generator V2"},
-    {"multi_osc", "TZ_Multi_Osc2_V2_4_2k", "Multi-Oscillator2_V2 with Independent Phase/Pulse Width"},
-    {"delay_damp", "TZ_Delay_Damp", "Delay Line with Damped Feedback (lpf)"},
-    {"panner", "TZ_Durove2", "Panner"},
+// Every module library of the build (SE_RELEASE_MODULES: every folder under modules/).
+std::vector<Deliverable> Deliverables() {
+    std::vector<Deliverable> deliverables;
+    std::stringstream list(SE_RELEASE_MODULES);
+    for (std::string name; std::getline(list, name, ',');) deliverables.push_back({name});
+    return deliverables;
+}
+
+// What users' projects store and show of the modules released so far: the
+// identifier and the about text's first line never change.
+struct Identity {
+    const char* identifier;
+    const char* title;
 };
+const std::map<std::string, Identity> kReleasedIdentities = {
+    {"biquad_coeff_gen", {"TZ_BiQuad_Filter_Coeff_V2", "BiQuad Filter Coefficient Generator V2"}},
+    {"multi_osc", {"TZ_Multi_Osc2_V2_4_2k", "Multi-Oscillator2_V2 with Independent Phase/Pulse Width"}},
+    {"delay_damp", {"TZ_Delay_Damp", "Delay Line with Damped Feedback (lpf)"}},
+    {"panner", {"TZ_Durove2", "Panner"}},
+};
+
+std::string TitleOf(const std::string& about) { return about.substr(0, about.find('\n')); }
 
 // gtest names a failing case by this.
 void PrintTo(const Deliverable& deliverable, std::ostream* out) { *out << deliverable.name; }
@@ -108,8 +124,13 @@ TEST_P(ReleasedModule, LoadsWithItsIdentity) {
     std::string error;
     const auto library = host::ModuleLibrary::Load(LibraryPath(GetParam()), &error);
     ASSERT_TRUE(library) << error;
-    EXPECT_EQ(library->identity().identifier, GetParam().identifier);
-    EXPECT_EQ(library->identity().about_text.substr(0, library->identity().about_text.find('\n')), GetParam().title);
+    EXPECT_FALSE(library->identity().identifier.empty());
+    EXPECT_FALSE(TitleOf(library->identity().about_text).empty());
+    const auto released = kReleasedIdentities.find(GetParam().name);
+    if (released != kReleasedIdentities.end()) {
+        EXPECT_EQ(library->identity().identifier, released->second.identifier);
+        EXPECT_EQ(TitleOf(library->identity().about_text), released->second.title);
+    }
     EXPECT_EQ(library->identity().sdk_version, 2240);
 }
 
@@ -138,8 +159,8 @@ TEST_P(ReleasedModule, CarriesItsVersionInformation) {
     EXPECT_EQ(resource.fixed.dwFileVersionMS, (about.major << 16) | about.minor);
     EXPECT_EQ(resource.fixed.dwFileVersionLS, 0u);
     EXPECT_EQ(resource.Value("FileVersion"), about.text);
-    EXPECT_EQ(resource.Value("FileDescription"), GetParam().title);
-    EXPECT_EQ(resource.Value("OriginalFilename"), std::string(GetParam().name) + ".dll");
+    EXPECT_EQ(resource.Value("FileDescription"), TitleOf(library->identity().about_text));
+    EXPECT_EQ(resource.Value("OriginalFilename"), GetParam().name + ".dll");
 
     unsigned product[3] = {};
     std::sscanf(SE_PROJECT_VERSION, "%u.%u.%u", &product[0], &product[1], &product[2]);
@@ -150,7 +171,7 @@ TEST_P(ReleasedModule, CarriesItsVersionInformation) {
     EXPECT_EQ(resource.fixed.dwFileType, static_cast<DWORD>(VFT_DLL));
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliverables, ReleasedModule, ::testing::ValuesIn(kDeliverables),
+INSTANTIATE_TEST_SUITE_P(Deliverables, ReleasedModule, ::testing::ValuesIn(Deliverables()),
                          [](const ::testing::TestParamInfo<Deliverable>& info) { return info.param.name; });
 
 }  // namespace
