@@ -146,8 +146,22 @@ def test_bad_patches(folder):
     check(run.returncode != 0 and unwritable in run.stderr, "an output that cannot be written is named: " + run.stderr)
 
 
+def test_windows_library_on_linux(folder):
+    """The Linux build given a DLL names the command that loads one."""
+    if RUNNER:
+        return  # modhost.exe loads DLLs itself
+    dll = os.path.join(folder, "module.dll")
+    with open(dll, "wb") as f:
+        f.write(b"MZ" + bytes(510))
+    run = subprocess.run([MODHOST, "describe", dll], capture_output=True, text=True)
+    said = run.stdout + run.stderr
+    check(run.returncode != 0, "a DLL on Linux: non-zero exit")
+    check("Windows DLL" in said and "modhost.exe" in said, "a DLL on Linux: modhost.exe is named: " + said)
+
+
 with tempfile.TemporaryDirectory() as folder:
     test_good_patch(folder)
     test_bad_patches(folder)
+    test_windows_library_on_linux(folder)
 print("%d failure(s)" % len(FAILURES))
 sys.exit(1 if FAILURES else 0)
