@@ -8,6 +8,7 @@
 #include "lifecycle_checks.h"
 #include "module_library.h"
 #include "sequence_checks.h"
+#include "thread_checks.h"
 #include "wavetable_provider.h"
 
 namespace validation {
@@ -78,6 +79,15 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
         hostile.classes = options.hostile_classes;
         RunHostileHost(subject, hostile, tally);
     }
+    if (options.threads >= 2) {
+        announce(CheckId::kThreads);
+        ThreadCheckSettings threaded;
+        threaded.seed = options.seed;
+        threaded.threads = options.threads;
+        const int sequences = std::max(1, options.sequences / 10);
+        threaded.rounds = (sequences + options.threads - 1) / options.threads;
+        RunThreads(subject, threaded, tally);
+    }
 
     for (const CheckInfo& info : Catalogue()) {
         CheckReport check;
@@ -90,6 +100,11 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
         if (info.id == CheckId::kHostileHost && !options.strict) {
             check.skipped = true;
             check.skip_reason = "strict runs only (--strict)";
+        }
+        if (info.id == CheckId::kThreads && options.threads < 2) {
+            check.skipped = true;
+            check.skip_reason = "runs with --threads 2 or more only";
+            check.listed = false;
         }
         report.checks.push_back(check);
     }
@@ -127,6 +142,7 @@ std::vector<std::string> FormatReport(const LibraryReport& report) {
         return lines;
     }
     for (const CheckReport& check : report.checks) {
+        if (!check.listed) continue;
         const char* name = InfoOf(check.id).name;
         const CheckOutcome& outcome = check.outcome;
         if (check.skipped) {

@@ -1,8 +1,9 @@
-// `modhost validate LIB... [--seed N --sequences N --cycles N --strict]`:
+// `modhost validate LIB... [--seed N --sequences N --cycles N --strict --threads N]`:
 // runs the validator's catalogue of checks on each library and prints one
 // line per check; exits non-zero when any check fails.
 #include <chrono>
 #include <iostream>
+#include <string>
 
 #include "commands.h"
 #include "validate_denormals.h"
@@ -52,6 +53,7 @@ int Validate(const ValidateOptions& arguments) {
         options.sequences = arguments.sequences;
         options.cycles = arguments.cycles;
         options.strict = arguments.strict;
+        options.threads = arguments.threads;
         options.hostile_classes = classes;
         if (arguments.verbose) {
             options.progress = [](const std::string& check) { std::cerr << "  .. " << check << "\n"; };
@@ -62,7 +64,8 @@ int Validate(const ValidateOptions& arguments) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         for (const std::string& line : validation::FormatReport(report)) std::cout << line << "\n";
         std::cout << (report.passed() ? "passed" : "FAILED") << ": " << path << " (seed " << arguments.seed << ", "
-                  << arguments.sequences << " sequences" << (arguments.strict ? ", strict" : "") << ", " << seconds
+                  << arguments.sequences << " sequences" << (arguments.strict ? ", strict" : "")
+                  << (arguments.threads >= 2 ? ", " + std::to_string(arguments.threads) + " threads" : "") << ", " << seconds
                   << " s)\n"
                   << std::flush;
         if (!report.passed()) status = 1;
