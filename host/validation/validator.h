@@ -27,6 +27,7 @@ struct ValidationOptions {
     // Instances run at once on threads of their own; the threads check runs
     // from 2 on, its sequences a tenth of `sequences`.
     int threads = 1;
+    bool threads_only = false;  // the threads check alone
     std::function<void(const std::string&)> progress;       // told the name of each check as it starts
     std::function<void(const std::string&)> case_progress;  // told each hostile case as it starts
 };

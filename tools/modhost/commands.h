@@ -45,6 +45,7 @@ struct ValidateOptions {
     int cycles = 1000;
     bool strict = false;
     int threads = 1;  // instances at once, each on a thread of its own (the threads check from 2 on)
+    bool threads_only = false;
     bool denormals = false;
     bool verbose = false;
     bool show_sequence = false;

@@ -54,6 +54,7 @@ int Validate(const ValidateOptions& arguments) {
         options.cycles = arguments.cycles;
         options.strict = arguments.strict;
         options.threads = arguments.threads;
+        options.threads_only = arguments.threads_only && arguments.threads >= 2;
         options.hostile_classes = classes;
         if (arguments.verbose) {
             options.progress = [](const std::string& check) { std::cerr << "  .. " << check << "\n"; };
