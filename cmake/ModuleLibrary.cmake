@@ -43,3 +43,15 @@ function(se_add_module_library name)
     se_release_module_library(${name})
   endif()
 endfunction()
+
+# se_present_modules(VAR): the four module libraries this build has, in
+# their usual order.
+function(se_present_modules var)
+  set(present)
+  foreach(module panner biquad_coeff_gen delay_damp multi_osc)
+    if(TARGET ${module})
+      list(APPEND present ${module})
+    endif()
+  endforeach()
+  set(${var} ${present} PARENT_SCOPE)
+endfunction()
