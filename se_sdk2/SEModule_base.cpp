@@ -5,17 +5,15 @@
 
 #include "se_contract.h"
 
-namespace {
-// Shared by every module of the library; each query rewrites it.
-ProcessQueryRecord s_process_query;
-}  // namespace
-
 SEModule_base::SEModule_base(HostCallback callback, intptr_t host_value)
     : m_host_callback(callback),
       m_sample_rate(44100.0f),
       m_block_size(1024),
       m_pins(nullptr),
-      m_process_function(ProcessRef<SEModule_base, &SEModule_base::ProcessNothing>()) {
+      m_process_function(ProcessRef<SEModule_base, &SEModule_base::ProcessNothing>()),
+      // Every word of the answer is fixed for the object's life: the third
+      // names m_process_function, which SetProcessFunction rewrites in place.
+      m_process_query{1, static_cast<int32_t>(sizeof(ProcessFunctionRef)), &m_process_function, 0} {
     std::memset(&m_record, 0, sizeof m_record);
     m_record.magic = kModuleRecordMagic;
     m_record.process_entry = m_process_function.entry;
@@ -105,11 +103,10 @@ intptr_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, v
             ReceiveNotification(value, index, pointer);
             return 0;
         case DISPATCH_QUERY_PROCESS:
-            s_process_query.one = 1;
-            s_process_query.size = static_cast<int32_t>(sizeof(ProcessFunctionRef));
-            s_process_query.function = &m_process_function;
-            s_process_query.zero = 0;
-            return reinterpret_cast<intptr_t>(&s_process_query);
+            // The module's own answer, written at construction: a query
+            // writes nothing, so queries to modules processing on other
+            // threads cannot hand this one another module's routine.
+            return reinterpret_cast<intptr_t>(&m_process_query);
         default:
             return 0;
     }

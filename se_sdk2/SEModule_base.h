@@ -61,6 +61,9 @@ protected:
 
 private:
     int32_t m_pin_count = 0;  // slots in m_pins
+    // The answer to DISPATCH_QUERY_PROCESS, one per module; valid until the
+    // module is closed. [host reads it; written only at construction]
+    const ProcessQueryRecord m_process_query;
 
     SEModule_base(const SEModule_base&) = delete;
     SEModule_base& operator=(const SEModule_base&) = delete;

@@ -101,7 +101,7 @@ typedef struct ProcessFunctionRef {
     int32_t zero1;
 } ProcessFunctionRef;
 
-// Answer to DISPATCH_QUERY_PROCESS; one per library, rewritten by every query.
+// Answer to DISPATCH_QUERY_PROCESS; each module has its own, fixed for its life.
 typedef struct ProcessQueryRecord {
     int32_t one;   // 1
     int32_t size;  // size of ProcessFunctionRef: 12

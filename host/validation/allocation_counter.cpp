@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SE_VALIDATION_ASAN 1
+// Under AddressSanitizer or ThreadSanitizer the sanitizer's allocator serves
+// every allocation: it is counted through the sanitizer's hooks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SE_VALIDATION_SANITIZER_HEAP 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SE_VALIDATION_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SE_VALIDATION_SANITIZER_HEAP 1
 #endif
 #endif
 
@@ -20,8 +22,9 @@
 namespace validation {
 
 namespace {
-// Plain counters: the validator drives modules from one thread, and the
-// counting functions must not allocate themselves.
+// Atomic counters, since the counting functions run on whatever thread
+// allocates; they must not allocate themselves. A window counts every
+// thread's traffic: checks that run instances on several threads count none.
 std::atomic<int> g_open_windows{0};
 std::atomic<int64_t> g_allocations{0};
 std::atomic<int64_t> g_releases{0};
@@ -52,7 +55,7 @@ HeapTraffic HeapTrafficWindow::traffic() const {
 }  // namespace validation
 
 // ---------------------------------------------------------------------------
-#if defined(SE_VALIDATION_ASAN)
+#if defined(SE_VALIDATION_SANITIZER_HEAP)
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                         void (*free_hook)(const volatile void*));

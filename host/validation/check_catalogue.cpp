@@ -34,6 +34,9 @@ const std::vector<CheckInfo>& Catalogue() {
         {CheckId::kHostileHost, "hostile-host",
          "strict runs: rates, block sizes, calls, pin counts, events and lifecycles no conforming host sends harm "
          "neither the host nor other instances, case by case"},
+        {CheckId::kThreads, "threads",
+         "--threads N: N instances, each on a thread of its own, opened at once at one rate and processed at once, "
+         "each answer and output as alone"},
     };
     return catalogue;
 }
@@ -57,13 +60,17 @@ void CheckTally::ran(CheckId check, int64_t runs) {
 
 void CheckTally::ranCase(CheckId check, const std::string& kind) {
     ran(check);
+    countCase(check, kind, 1);
+}
+
+void CheckTally::countCase(CheckId check, const std::string& kind, int64_t amount) {
     auto& cases = m_outcomes[static_cast<size_t>(check)].cases;
     for (auto& entry : cases) {
         if (entry.first != kind) continue;
-        ++entry.second;
+        entry.second += amount;
         return;
     }
-    cases.emplace_back(kind, 1);
+    cases.emplace_back(kind, amount);
 }
 
 void CheckTally::failed(CheckId check, const std::string& text) {

@@ -27,6 +27,7 @@ enum class CheckId {
     kSplitting,       // whole blocks and random splits agree
     kInterleaving,    // two instances interleaved agree with each alone
     kHostileHost,     // strict: every kind of value a conforming host never sends, case by case
+    kThreads,         // --threads: instances of the library on threads of their own at once
     kCount
 };
 
@@ -65,6 +66,8 @@ public:
     void failedWithSeed(CheckId check, const std::string& text, uint64_t seed);
     // One run of `check` of the kind `kind`.
     void ranCase(CheckId check, const std::string& kind);
+    // Adds `amount` to the kind `kind` of `check` without counting a run.
+    void countCase(CheckId check, const std::string& kind, int64_t amount);
     // Every driver check ran once more; each finding is a failure.
     void addSequence(const std::vector<Finding>& findings, uint64_t seed, const std::string& sequence_text);
     const CheckOutcome& outcome(CheckId check) const { return m_outcomes[static_cast<size_t>(check)]; }

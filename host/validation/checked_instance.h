@@ -90,6 +90,7 @@ public:
     int32_t blockPosition() const { return static_cast<int32_t>(m_driver.clock() - m_driver.blockStart()); }
     int32_t blockLength() const { return m_driver.blockLength(); }
     bool asleep() const { return m_setup.honour_sleep && m_driver.asleep(); }
+    int64_t processingCalls() const { return m_driver.processingCalls(); }
     // Wall time of the last processing call's module routine alone, in seconds.
     double lastCallSeconds() const { return m_driver.lastCallSeconds(); }
 

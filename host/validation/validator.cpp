@@ -8,6 +8,7 @@
 #include "lifecycle_checks.h"
 #include "module_library.h"
 #include "sequence_checks.h"
+#include "thread_checks.h"
 #include "wavetable_provider.h"
 
 namespace validation {
@@ -50,33 +51,46 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
     settings.strict = options.strict;
     settings.hostile_classes = options.hostile_classes;
 
-    announce(CheckId::kDescriptor);
-    CheckDescriptor(subject, tally);
-    announce(CheckId::kPins);
-    CheckPinDescriptions(subject, tally);
-    announce(CheckId::kLifecycle);
-    CheckLifecycle(subject, std::max(2, options.cycles), options.seed, tally);
-    announce(CheckId::kInstances);
-    CheckSeveralInstances(subject, std::max(1, options.sequences / 100), options.seed, tally);
-    announce(CheckId::kSequences);
-    settings.count = std::max(1, options.sequences);
-    RunRandomSequences(subject, settings, tally);
-    announce(CheckId::kSplitting);
-    settings.count = std::max(1, options.sequences / 10);
-    RunSplitting(subject, settings, tally);
-    announce(CheckId::kInterleaving);
-    settings.count = std::max(1, options.sequences / 20);
-    RunInterleaving(subject, settings, tally);
-    if (options.strict) {
-        announce(CheckId::kHostileHost);
-        HostileSettings hostile;
-        hostile.seed = options.seed;
-        hostile.repeats = std::max(1, options.hostile_repeats);
-        hostile.opens = std::max(2, options.opens);
-        hostile.live_instances = std::max(2, options.live_instances);
-        hostile.progress = options.case_progress;
-        hostile.classes = options.hostile_classes;
-        RunHostileHost(subject, hostile, tally);
+    // A threads-only run leaves out every single-threaded check: what it is
+    // for, a race, needs instances on several threads.
+    if (!options.threads_only) {
+        announce(CheckId::kDescriptor);
+        CheckDescriptor(subject, tally);
+        announce(CheckId::kPins);
+        CheckPinDescriptions(subject, tally);
+        announce(CheckId::kLifecycle);
+        CheckLifecycle(subject, std::max(2, options.cycles), options.seed, tally);
+        announce(CheckId::kInstances);
+        CheckSeveralInstances(subject, std::max(1, options.sequences / 100), options.seed, tally);
+        announce(CheckId::kSequences);
+        settings.count = std::max(1, options.sequences);
+        RunRandomSequences(subject, settings, tally);
+        announce(CheckId::kSplitting);
+        settings.count = std::max(1, options.sequences / 10);
+        RunSplitting(subject, settings, tally);
+        announce(CheckId::kInterleaving);
+        settings.count = std::max(1, options.sequences / 20);
+        RunInterleaving(subject, settings, tally);
+        if (options.strict) {
+            announce(CheckId::kHostileHost);
+            HostileSettings hostile;
+            hostile.seed = options.seed;
+            hostile.repeats = std::max(1, options.hostile_repeats);
+            hostile.opens = std::max(2, options.opens);
+            hostile.live_instances = std::max(2, options.live_instances);
+            hostile.progress = options.case_progress;
+            hostile.classes = options.hostile_classes;
+            RunHostileHost(subject, hostile, tally);
+        }
+    }
+    if (options.threads >= 2) {
+        announce(CheckId::kThreads);
+        ThreadCheckSettings threaded;
+        threaded.seed = options.seed;
+        threaded.threads = options.threads;
+        const int sequences = std::max(1, options.sequences / 10);
+        threaded.rounds = (sequences + options.threads - 1) / options.threads;
+        RunThreads(subject, threaded, tally);
     }
 
     for (const CheckInfo& info : Catalogue()) {
@@ -90,6 +104,16 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
         if (info.id == CheckId::kHostileHost && !options.strict) {
             check.skipped = true;
             check.skip_reason = "strict runs only (--strict)";
+        }
+        if (info.id == CheckId::kThreads && options.threads < 2) {
+            check.skipped = true;
+            check.skip_reason = "runs with --threads 2 or more only";
+            check.listed = false;
+        }
+        if (info.id != CheckId::kThreads && options.threads_only) {
+            check.skipped = true;
+            check.skip_reason = "threads-only run";
+            check.listed = false;
         }
         report.checks.push_back(check);
     }
@@ -127,6 +151,7 @@ std::vector<std::string> FormatReport(const LibraryReport& report) {
         return lines;
     }
     for (const CheckReport& check : report.checks) {
+        if (!check.listed) continue;
         const char* name = InfoOf(check.id).name;
         const CheckOutcome& outcome = check.outcome;
         if (check.skipped) {

@@ -24,6 +24,10 @@ struct ValidationOptions {
     int opens = 1000;
     int live_instances = 200;
     HostileClasses hostile_classes = kEveryHostileClass;
+    // Instances run at once on threads of their own; the threads check runs
+    // from 2 on, its sequences a tenth of `sequences`.
+    int threads = 1;
+    bool threads_only = false;  // the threads check alone
     std::function<void(const std::string&)> progress;       // told the name of each check as it starts
     std::function<void(const std::string&)> case_progress;  // told each hostile case as it starts
 };
@@ -33,6 +37,7 @@ struct CheckReport {
     CheckOutcome outcome;
     bool skipped = false;
     std::string skip_reason;
+    bool listed = true;  // false: a check this kind of run never makes, left out of the report's lines
 };
 
 struct LibraryReport {

@@ -11,6 +11,10 @@ float s_max_table_freq = 0.0f;
 float s_khz_scale = 0.0f;
 float s_hz_scale = 0.0f;
 int32_t s_table_rate = 0;
+// The rate the tables were last built from: a rate with a fraction never
+// equals its integer tag, and would otherwise rebuild the same tables at
+// every open.
+float s_tables_built_from = 0.0f;
 
 TableEntry s_lin_tan[kTableSize];
 TableEntry s_lin_cot[kTableSize];
@@ -99,6 +103,9 @@ float RateForTables(float host_rate) {
 }
 
 void SetRateValues(float sample_rate) {
+    // Opens at the rate in force only read: several instances may open at
+    // once, and a value written by each of them, even the same, is a race.
+    if (sample_rate == s_sample_rate) return;
     s_sample_rate = sample_rate;
     s_nyquist = s_sample_rate * 0.5f;
     s_max_table_freq = s_nyquist * 0.995f;
@@ -110,11 +117,12 @@ void SetRateValues(float sample_rate) {
 }
 
 bool TablesNeedRebuild(float sample_rate) {
-    return static_cast<double>(sample_rate) != static_cast<double>(s_table_rate);
+    return static_cast<double>(sample_rate) != static_cast<double>(s_table_rate) && sample_rate != s_tables_built_from;
 }
 
 void BuildTables(float sample_rate) {
     s_table_rate = IntegerRate(sample_rate);
+    s_tables_built_from = sample_rate;
     BuildSet(s_lin_tan, s_lin_cot, s_lin_sin, s_lin_cos, LinearEntry);
     BuildSet(s_oct_tan, s_oct_cot, s_oct_sin, s_oct_cos, OctaveEntry);
 }

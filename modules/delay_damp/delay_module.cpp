@@ -55,7 +55,9 @@ void Module::Open() {
     // of the library to 0, infinity or NaN, also for the instances already
     // running: such an open keeps the rate the library has (44100 Hz until
     // an instance opens at a usable one).
-    if (delay::IsUsableRate(SampleRate())) {
+    // Written only when the rate changes: instances opening at once at the
+    // rate in force then only read.
+    if (delay::IsUsableRate(SampleRate()) && SampleRate() != s_sample_rate) {
         s_sample_rate = SampleRate();
         s_factor_milliseconds = delay::MillisecondsFactor(s_sample_rate);
         s_factor_seconds = delay::SecondsFactor(s_sample_rate);

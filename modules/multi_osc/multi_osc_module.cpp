@@ -2,6 +2,8 @@
 // processing routine.
 #include "multi_osc_module.h"
 
+#include <atomic>
+
 #include "float_bits.h"
 #include "pitch_tables.h"
 
@@ -12,10 +14,11 @@ namespace {
 constexpr int32_t kMaxHarmonics = 256;  // tables per waveform in the provider's set
 
 // The instance noise seed: a bijective mix of a running instance number, so
-// instances differ and the value is never 0.
-uint32_t s_instances_made = 0;
+// instances differ and the value is never 0. Hosts may create instances on
+// several threads at once: each takes its own number.
+std::atomic<uint32_t> s_instances_made{0};
 uint32_t NextNoiseSeed() {
-    uint32_t z = ++s_instances_made * 0x9E3779B9u;
+    uint32_t z = (s_instances_made.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B9u;
     z ^= z >> 16;
     z *= 0x85EBCA6Bu;
     z ^= z >> 13;

@@ -1,5 +1,6 @@
 #include "pitch_tables.h"
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -15,7 +16,7 @@ float s_octave_table[2 * kOctaveRange + 1];
 FineExpPair s_fine_exp_table[kFineStepsPerOctave];
 WideFineExpPair s_wide_fine_exp_table[kFineStepsPerOctave];
 double s_wide_octave_table[2 * kOctaveRange + 1];
-uint32_t s_drift_seed = 0x0008752Cu;
+std::atomic<uint32_t> s_drift_seed{0x0008752Cu};
 
 void BuildPitchTable() {
     for (int32_t i = 0; i < kPitchTableSize; ++i) {
@@ -51,6 +52,9 @@ void WidenExpTables() {
 }
 
 void PrepareLibraryTables(float sample_rate) {
+    // Opens at the rate in force only read: several instances may open at
+    // once, and a value written by each of them, even the same, is a race.
+    if (sample_rate == s_sample_rate && sample_rate == s_tables_sample_rate) return;
     s_sample_rate = sample_rate;
     s_base_increment = kBasePitchHz / s_sample_rate;
     if (s_tables_sample_rate != s_sample_rate) {
@@ -70,9 +74,16 @@ float UsableSampleRate(float host_rate) {
 }
 
 float DriftRandom() {
-    s_drift_seed = s_drift_seed * 196314165u + 907633515u;  // modulo 2^32
+    // Oscillators on several threads draw from the one sequence: each draw
+    // takes the next state whole, so none is lost and no two instances get
+    // the same one. Alone, the sequence is the plain generator's.
+    uint32_t seed = s_drift_seed.load(std::memory_order_relaxed);
+    uint32_t next;
+    do {
+        next = seed * 196314165u + 907633515u;  // modulo 2^32
+    } while (!s_drift_seed.compare_exchange_weak(seed, next, std::memory_order_relaxed));
     int32_t signed_seed;
-    std::memcpy(&signed_seed, &s_drift_seed, sizeof signed_seed);
+    std::memcpy(&signed_seed, &next, sizeof signed_seed);
     // 0.015 / 2^31 as a float (bit pattern 0x2CF5C28F): results in [-0.015, 0.015).
     const uint32_t factor_bits = 0x2CF5C28Fu;
     float factor;

@@ -2,14 +2,17 @@
 // shares, the conversion of a pitch in volts to a phase increment, and the
 // random source of the analogue drift.
 //
-// Only an oscillator's Open writes these; the processing routines of all
-// instances read them. The host never opens one instance while another of the
-// same library processes, so no lock is needed.
+// Only an oscillator's Open writes these, and only for a rate other than the
+// one in force; the processing routines of all instances read them. The host
+// never opens one instance while another of the same library processes, so
+// no lock is needed. The drift's random state is the exception: processing
+// on every thread advances it, atomically.
 #ifndef MODULES_MULTI_OSC_PITCH_TABLES_H
 #define MODULES_MULTI_OSC_PITCH_TABLES_H
 
 #include <stdint.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -50,7 +53,7 @@ extern multi_osc::FineExpPair s_fine_exp_table[multi_osc::kFineStepsPerOctave];
 // for the loops that convert two pitches at a time.
 extern multi_osc::WideFineExpPair s_wide_fine_exp_table[multi_osc::kFineStepsPerOctave];
 extern double s_wide_octave_table[2 * multi_osc::kOctaveRange + 1];
-extern uint32_t s_drift_seed;  // state of DriftRandom, shared by every instance
+extern std::atomic<uint32_t> s_drift_seed;  // state of DriftRandom, shared by every instance
 
 void BuildPitchTable();
 void BuildExpTables();  // from the current s_base_increment

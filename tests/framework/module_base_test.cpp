@@ -170,16 +170,25 @@ TEST_F(ModuleBaseTest, SetProcessFunctionReportsOnlyRealChanges) {
     EXPECT_TRUE(instance->bufferViolations().empty());
 }
 
-TEST_F(ModuleBaseTest, ProcessQueryRecordIsSharedByTheLibrary) {
+// Each module answers with a record of its own: a query to another module,
+// whatever thread it comes from, leaves an answer already given naming its
+// module's routine, also after that routine changes.
+TEST_F(ModuleBaseTest, EachModuleAnswersTheProcessQueryWithItsOwnRoutine) {
     auto first = Make();
     auto second = Make();
     m_set_routine(second->record(), 2);
     auto* a = reinterpret_cast<ProcessQueryRecord*>(first->dispatch(DISPATCH_QUERY_PROCESS));
-    const ProcessFunctionRef* first_ref = a->function;
     auto* b = reinterpret_cast<ProcessQueryRecord*>(second->dispatch(DISPATCH_QUERY_PROCESS));
-    EXPECT_EQ(a, b);
-    EXPECT_NE(b->function, first_ref);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->function->entry, first->record()->process_entry);
     EXPECT_EQ(b->function->entry, second->record()->process_entry);
+    EXPECT_NE(a->function->entry, b->function->entry);
+
+    m_set_routine(first->record(), 1);
+    EXPECT_EQ(reinterpret_cast<ProcessQueryRecord*>(first->dispatch(DISPATCH_QUERY_PROCESS)), a);
+    EXPECT_EQ(a->function->entry, first->record()->process_entry);
+    EXPECT_EQ(a->one, 1);
+    EXPECT_EQ(a->zero, 0);
 }
 
 TEST_F(ModuleBaseTest, EventsReachTheirHandlersAndUnknownTypesDoNothing) {

@@ -32,6 +32,7 @@ enum Fault {
     kRateIntoSharedState = 14, // an open at a rate of 0, NaN or infinity spoils every instance
     kReadsPastEmptyCall = 15,  // reads its input at the start of a call of no samples
     kTrustsPinCount = 16,      // reports on its output whether or not the host gave it that pin
+    kSharesCallCounter = 17,   // every instance counts its calls in one plain counter: a race across threads
 };
 constexpr int kFault = VALIDATE_FAULT;
 
@@ -45,6 +46,13 @@ struct KeptMemory {
 } s_kept;
 float s_shared_offset = 0.0f;
 float s_rate_unit = 1.0f;  // kRateIntoSharedState: the rate over itself, from the last open
+}  // namespace
+
+// kSharesCallCounter: outside the anonymous namespace, so that the compiler
+// keeps the increments although nothing reads the count.
+int32_t s_calls_counted = 0;
+
+namespace {
 
 // Pin indices are stored in users' patches: never reorder.
 enum Pin { kAudioIn = 0, kGain = 1, kOut = 2, kMode = 3, kPinCount = 4 };
@@ -124,6 +132,7 @@ public:
             (void)probe;
         }
         if (count <= 0) return;  // a call of no samples reads and writes nothing
+        if (kFault == kSharesCallCounter) ++s_calls_counted;
         if (m_sleep_armed || kFault == kSleepsWhileStreaming) {
             m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;
             if (m_sleep_countdown <= 0 || kFault == kSleepsWhileStreaming) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);

@@ -31,8 +31,11 @@ TEST_P(ModuleValidation, PassesEveryCheck) {
         if (check.skipped) continue;
         EXPECT_GT(check.outcome.runs, 0) << validation::InfoOf(check.id).name << " never ran";
     }
-    // A conforming host's run leaves out the hostile host.
+    // A conforming host's run leaves out the hostile host, and a run on one
+    // thread the threads check, without a line for it.
     EXPECT_TRUE(Check(report, validation::CheckId::kHostileHost).skipped);
+    EXPECT_TRUE(Check(report, validation::CheckId::kThreads).skipped);
+    for (const std::string& line : validation::FormatReport(report)) EXPECT_EQ(line.find("threads"), std::string::npos);
 }
 
 TEST_P(ModuleValidation, PassesEveryCheckAsAStrictHost) {
@@ -43,6 +46,21 @@ TEST_P(ModuleValidation, PassesEveryCheckAsAStrictHost) {
     const validation::CheckReport& hostile = Check(report, validation::CheckId::kHostileHost);
     ASSERT_FALSE(hostile.skipped);
     EXPECT_GT(hostile.outcome.runs, 0);
+}
+
+// Four instances at once, each on a thread of its own: every process query
+// answers its own instance's routine and every driver check holds. (The tsan
+// preset runs the same check under ThreadSanitizer for the races themselves.)
+TEST_P(ModuleValidation, PassesTheThreadsCheckWithFourThreads) {
+    validation::ValidationOptions options = Options(400, 10);
+    options.threads = 4;
+    options.threads_only = true;
+    const validation::LibraryReport report = validation::ValidateLibrary(LibraryPath(GetParam()), options);
+    ASSERT_TRUE(report.error.empty()) << report.error;
+    EXPECT_TRUE(report.passed()) << FailingLines(report);
+    const validation::CheckReport& threads = Check(report, validation::CheckId::kThreads);
+    ASSERT_FALSE(threads.skipped);
+    EXPECT_EQ(threads.outcome.runs, 40);
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ModuleValidation);

@@ -37,13 +37,15 @@ struct ResponseOptions {
 };
 int Response(const ResponseOptions& options);
 
-// `modhost validate LIB... [--seed N --sequences N --strict]`: the validator.
+// `modhost validate LIB... [--seed N --sequences N --strict --threads N]`: the validator.
 struct ValidateOptions {
     std::vector<std::string> paths;
     uint64_t seed = 1;
     int sequences = 10000;
     int cycles = 1000;
     bool strict = false;
+    int threads = 1;  // instances at once, each on a thread of its own (the threads check from 2 on)
+    bool threads_only = false;
     bool denormals = false;
     bool verbose = false;
     bool show_sequence = false;

@@ -54,6 +54,12 @@ void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_cod
                         "With --strict: leave out these hostile classes (rates, block sizes, calls, pin counts, "
                         "no callback, lifecycle, events)")
         ->delimiter(',');
+    command->add_option("--threads", options.threads,
+                        "From 2 on, also run that many instances at once, each on a thread of its own, with "
+                        "conforming sequences (the threads check, a tenth of --sequences)")
+        ->check(CLI::PositiveNumber);
+    command->add_flag("--threads-only", options.threads_only,
+                      "With --threads: the threads check alone (a build under ThreadSanitizer needs no other)");
     command->add_flag("--denormals", options.denormals,
                       "Instead of the checks, measure the cost per block at normal and at denormal signal levels");
     command->add_flag("--show-sequence", options.show_sequence,

@@ -1,8 +1,9 @@
-// `modhost validate LIB... [--seed N --sequences N --cycles N --strict]`:
+// `modhost validate LIB... [--seed N --sequences N --cycles N --strict --threads N]`:
 // runs the validator's catalogue of checks on each library and prints one
 // line per check; exits non-zero when any check fails.
 #include <chrono>
 #include <iostream>
+#include <string>
 
 #include "commands.h"
 #include "contract_report_summary.h"
@@ -56,6 +57,8 @@ int Validate(const ValidateOptions& arguments) {
         options.sequences = arguments.sequences;
         options.cycles = arguments.cycles;
         options.strict = arguments.strict;
+        options.threads = arguments.threads;
+        options.threads_only = arguments.threads_only && arguments.threads >= 2;
         options.hostile_classes = classes;
         if (arguments.verbose) {
             options.progress = [](const std::string& check) { std::cerr << "  .. " << check << "\n"; };
@@ -69,7 +72,8 @@ int Validate(const ValidateOptions& arguments) {
         for (const std::string& line : validation::FormatReport(report)) std::cout << line << "\n";
         contract_reports.print(std::cout);
         std::cout << (report.passed() ? "passed" : "FAILED") << ": " << path << " (seed " << arguments.seed << ", "
-                  << arguments.sequences << " sequences" << (arguments.strict ? ", strict" : "") << ", " << seconds
+                  << arguments.sequences << " sequences" << (arguments.strict ? ", strict" : "")
+                  << (arguments.threads >= 2 ? ", " + std::to_string(arguments.threads) + " threads" : "") << ", " << seconds
                   << " s)\n"
                   << std::flush;
         if (!report.passed()) status = 1;
