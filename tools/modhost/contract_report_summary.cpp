@@ -1,5 +1,6 @@
 #include "contract_report_summary.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #define read _read
 #define write _write
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +39,17 @@ void WriteAll(int fd, const char* text, size_t length) {
         done += static_cast<size_t>(written);
     }
 }
+
+// A sanitizer that finds a fault prints its report and ends the process at
+// once, before the reader could pass the report on from the pipe: it calls
+// this first, and standard error gets back what the pipe still holds.
+std::atomic<ContractReportSummary*> g_active{nullptr};
+#ifndef _WIN32
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+extern "C" void PassOnBeforeDeath() {
+    if (ContractReportSummary* summary = g_active.load()) summary->passOnRemaining();
+}
+#endif
 }  // namespace
 
 ContractReportSummary::ContractReportSummary(int64_t shown) : m_shown_limit(shown) {
@@ -54,12 +67,30 @@ ContractReportSummary::ContractReportSummary(int64_t shown) : m_shown_limit(show
     close(ends[1]);  // standard error holds the writing end now
     m_read_end = ends[0];
     m_reader = std::thread([this] { readLines(); });
+    g_active.store(this);
+#ifndef _WIN32
+    if (&__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(&PassOnBeforeDeath);
+#endif
+}
+
+void ContractReportSummary::passOnRemaining() {
+#ifndef _WIN32
+    dup2(m_saved_stderr, 2);
+    fcntl(m_read_end, F_SETFL, fcntl(m_read_end, F_GETFL) | O_NONBLOCK);
+    char chunk[4096];
+    for (;;) {
+        const auto got = read(m_read_end, chunk, sizeof chunk);
+        if (got <= 0) break;
+        WriteAll(m_saved_stderr, chunk, static_cast<size_t>(got));
+    }
+#endif
 }
 
 ContractReportSummary::~ContractReportSummary() { stop(); }
 
 void ContractReportSummary::stop() {
     if (m_saved_stderr < 0) return;
+    g_active.store(nullptr);
     std::fflush(stderr);
     dup2(m_saved_stderr, 2);  // the pipe's last writing end closes: the reader sees its end
     m_reader.join();          // after passing on what was still in the pipe

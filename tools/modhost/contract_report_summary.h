@@ -32,6 +32,8 @@ public:
     // "N contract reports from the library (first K shown)" and a count per text.
     void print(std::ostream& out) const;
     int64_t count() const { return m_count; }
+    // Passes on at once what the pipe holds, unread: the process is ending.
+    void passOnRemaining();
 
 private:
     static constexpr size_t kLineBytes = 512;  // a report is one short line; longer lines pass in parts
