@@ -1,5 +1,6 @@
 #include "wav_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,11 @@ WavStream::~WavStream() { abandon(); }
 bool WavStream::open(const std::string& path, int sample_rate, int channels, std::string* error) {
     m_path = path;
     m_partial_path = path + ".part";
+    m_channels = channels > 0 ? channels : 1;
+    // Whole frames only, so that a flush writes whole frames.
+    m_buffer.assign(kBufferSamples - kBufferSamples % static_cast<size_t>(m_channels), 0.0f);
+    m_buffered = 0;
+    m_file_writes = 0;
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = channels;
@@ -42,12 +48,33 @@ bool WavStream::open(const std::string& path, int sample_rate, int channels, std
 }
 
 bool WavStream::write(const float* interleaved, int64_t frames, std::string* error) {
-    if (sf_writef_float(m_file, interleaved, frames) == frames) return true;
+    size_t left = static_cast<size_t>(frames) * static_cast<size_t>(m_channels);
+    while (left > 0) {
+        const size_t take = std::min(left, m_buffer.size() - m_buffered);
+        std::copy(interleaved, interleaved + take, m_buffer.begin() + static_cast<std::ptrdiff_t>(m_buffered));
+        m_buffered += take;
+        interleaved += take;
+        left -= take;
+        if (m_buffered == m_buffer.size() && !flush(error)) return false;
+    }
+    return true;
+}
+
+bool WavStream::flush(std::string* error) {
+    if (m_buffered == 0) return true;
+    const auto frames = static_cast<sf_count_t>(m_buffered / static_cast<size_t>(m_channels));
+    ++m_file_writes;
+    m_buffered = 0;
+    if (sf_writef_float(m_file, m_buffer.data(), frames) == frames) return true;
     *error = sf_strerror(m_file);
     return false;
 }
 
 bool WavStream::finish(std::string* error) {
+    if (!flush(error)) {
+        abandon();
+        return false;
+    }
     if (sf_close(m_file) != 0) {
         m_file = nullptr;
         *error = "the file could not be completed";

@@ -1,5 +1,8 @@
-// A WAV file of 32-bit float samples written block by block as a render
-// goes, so that a render of an hour takes the memory of a second.
+// A WAV file of 32-bit float samples written as a render goes, so that a
+// render of an hour takes the memory of a second. The blocks gather in a
+// buffer of a few seconds' worth that goes to the file in one write: one
+// write per host block would cost the kernel more than the patch's cheaper
+// modules cost in processing.
 //
 // The samples go to "<path>.part" and the file takes its name only when it
 // is complete: a render that fails or is interrupted leaves no WAV file
@@ -9,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sndfile.h>
 
@@ -30,7 +34,17 @@ public:
     // Removes what was written.
     void abandon();
 
+    // Calls that reached the file (sf_writef_float), for the summary.
+    int64_t fileWrites() const { return m_file_writes; }
+
 private:
+    bool flush(std::string* error);
+
+    static constexpr size_t kBufferSamples = size_t{1} << 20;  // 4 MiB: 12 s of stereo at 44.1 kHz
+    std::vector<float> m_buffer;
+    size_t m_buffered = 0;  // samples (not frames) in m_buffer
+    int m_channels = 1;
+    int64_t m_file_writes = 0;
     std::string m_path;
     std::string m_partial_path;
     SNDFILE* m_file = nullptr;
