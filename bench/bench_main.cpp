@@ -4,6 +4,7 @@
 //
 //   se_bench                          every benchmark, then the tables
 //   se_bench --benchmark_filter=panner   a part (Google Benchmark's flags apply)
+//   se_bench --against=main=FOLDER       each routine also from FOLDER's libraries
 //
 // By default each benchmark runs 9 repetitions in random interleaving and
 // the tables report medians: on a shared machine another guest's burst of
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "against.h"
 #include "catalogue.h"
 #include "module_subject.h"
 #include "report.h"
@@ -34,7 +36,7 @@ void AddModuleCases() {
                                    {"multi_osc", bench::AddOscillatorCases}};
     for (const ModuleCases& cases : modules) {
         std::string error;
-        if (bench::LoadModuleLibrary(cases.module, &error) == nullptr) {
+        if (bench::LoadModuleLibrary(cases.module, "", &error) == nullptr) {
             std::fprintf(stderr, "%s not benchmarked: %s\n", cases.module, error.c_str());
             continue;
         }
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
                                           "--benchmark_enable_random_interleaving=true",
                                           "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"};
     for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+    std::string error;
+    if (!bench::TakeAgainstArguments(&arguments, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     int count = static_cast<int>(pointers.size());

@@ -23,13 +23,14 @@ enum class Role {
     kRoutine,   // a module's processing routine
     kIdle,      // a settled module, skipped or processed by the host
     kDenormal,  // a routine on signals near or below the smallest normal float
+    kAgainst,   // a routine or denormal case on another revision's library
 };
 
 struct Task {
     std::string name;    // "panner/stream/Balanced-Linear"; the benchmark is name + "/" + block
     Role role;
     std::string module;  // the deliverable, or empty for limits and peers
-    std::string limit;   // name of the limit it is set against, or empty
+    std::string limit;   // name of the limit it is set against (kAgainst: this revision's task), or empty
     std::function<void(benchmark::State&, int32_t block)> run;
 };
 

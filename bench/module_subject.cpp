@@ -32,28 +32,34 @@ ModuleCase& ModuleCase::warmup(int64_t samples) {
     return *this;
 }
 
-const host::ModuleLibrary* LoadModuleLibrary(const std::string& module, std::string* error) {
+ModuleCase& ModuleCase::from(const std::string& folder) {
+    m_folder = folder;
+    return *this;
+}
+
+const host::ModuleLibrary* LoadModuleLibrary(const std::string& module, const std::string& folder, std::string* error) {
     static std::map<std::string, std::unique_ptr<host::ModuleLibrary>> loaded;
     static std::map<std::string, std::string> failures;
-    auto found = loaded.find(module);
+    const std::string path = host::ModuleLibraryPath(folder.empty() ? host::ExecutableDirectory() : folder, module);
+    auto found = loaded.find(path);
     if (found != loaded.end()) return found->second.get();
-    auto failed = failures.find(module);
+    auto failed = failures.find(path);
     if (failed != failures.end()) {
         *error = failed->second;
         return nullptr;
     }
     std::string why;
-    auto library = host::ModuleLibrary::Load(host::ModuleLibraryPath(host::ExecutableDirectory(), module), &why);
+    auto library = host::ModuleLibrary::Load(path, &why);
     if (!library) {
-        failures[module] = why;
+        failures[path] = why;
         *error = why;
         return nullptr;
     }
-    return (loaded[module] = std::move(library)).get();
+    return (loaded[path] = std::move(library)).get();
 }
 
 ModuleSubject::ModuleSubject(const ModuleCase& module_case, int32_t block, bool honour_sleep) : m_block(block) {
-    const host::ModuleLibrary* library = LoadModuleLibrary(module_case.module(), &m_error);
+    const host::ModuleLibrary* library = LoadModuleLibrary(module_case.module(), module_case.folder(), &m_error);
     if (library == nullptr) return;
 
     host::InstanceOptions options;

@@ -35,8 +35,12 @@ public:
     ModuleCase& wavetables();
     // Samples run through the host before timing (rounded up to whole blocks).
     ModuleCase& warmup(int64_t samples);
+    // Loads the library from `folder` (another revision's build) instead of
+    // the benchmark program's own folder.
+    ModuleCase& from(const std::string& folder);
 
     const std::string& module() const { return m_module; }
+    const std::string& folder() const { return m_folder; }
 
     struct Setting {
         enum Kind { kChoice, kValue, kStream } kind;
@@ -51,14 +55,16 @@ public:
 
 private:
     std::string m_module;
+    std::string m_folder;  // empty: beside the benchmark program
     std::vector<Setting> m_settings;
     bool m_wavetables = false;
     int64_t m_warmup_samples = 4 * 1024;
 };
 
-// The library of a deliverable, loaded once per process from the folder of
-// the benchmark program; null (and `error` says why) when it cannot be.
-const host::ModuleLibrary* LoadModuleLibrary(const std::string& module, std::string* error);
+// The library of a deliverable, loaded once per process from `folder`, or
+// from the folder of the benchmark program when it is empty; null (and
+// `error` says why) when it cannot be.
+const host::ModuleLibrary* LoadModuleLibrary(const std::string& module, const std::string& folder, std::string* error);
 
 class ModuleSubject {
 public:

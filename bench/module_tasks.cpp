@@ -1,17 +1,30 @@
 #include "module_tasks.h"
 
+#include "against.h"
+
 namespace bench {
+
+namespace {
+void RunRoutine(benchmark::State& state, const ModuleCase& module_case, int32_t block) {
+    ModuleSubject subject(module_case, block, false);
+    if (!subject.ok()) {
+        state.SkipWithError(subject.error().c_str());
+        return;
+    }
+    RunBlocks(state, subject.loop());
+}
+}  // namespace
 
 void AddRoutineTask(const std::string& name, Role role, const std::string& limit, CaseMaker make_case) {
     const std::string module = name.substr(0, name.find('/'));
-    AddTask({name, role, module, limit, [make_case](benchmark::State& state, int32_t block) {
-                 ModuleSubject subject(make_case(), block, false);
-                 if (!subject.ok()) {
-                     state.SkipWithError(subject.error().c_str());
-                     return;
-                 }
-                 RunBlocks(state, subject.loop());
-             }});
+    AddTask({name, role, module, limit,
+             [make_case](benchmark::State& state, int32_t block) { RunRoutine(state, make_case(), block); }});
+    for (const OtherRevision& other : OtherRevisions()) {
+        AddTask({AgainstTaskName(other.label, name), Role::kAgainst, module, name,
+                 [make_case, folder = other.folder](benchmark::State& state, int32_t block) {
+                     RunRoutine(state, make_case().from(folder), block);
+                 }});
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <set>
 
+#include "against.h"
 #include "catalogue.h"
 #include "goals.h"
 
@@ -152,6 +153,30 @@ void PrintPatchTable(std::FILE* out, const Results& results) {
     std::fprintf(out, "\n");
 }
 
+// Each routine of this revision beside the same routine on each other
+// revision's library, from the same run: the ratio is the figure to trust.
+void PrintAgainstTable(std::FILE* out, const Results& results) {
+    std::fprintf(out, "| Task | block | this revision, ns/sample |");
+    for (const OtherRevision& other : OtherRevisions()) std::fprintf(out, " %s, ns/sample | this / %s |", other.label.c_str(), other.label.c_str());
+    std::fprintf(out, "\n|---|---:|---:|");
+    for (size_t i = 0; i < OtherRevisions().size(); ++i) std::fprintf(out, "---:|---:|");
+    std::fprintf(out, "\n");
+    for (const Task& task : Tasks()) {
+        if ((task.role != Role::kRoutine && task.role != Role::kDenormal) || !Ran(results, task.name)) continue;
+        for (int32_t block : kBlockSizes) {
+            const double time = results.perSample(task.name, block);
+            if (std::isnan(time)) continue;
+            std::fprintf(out, "| %s | %d | %s |", task.name.c_str(), block, Number(time).c_str());
+            for (const OtherRevision& other : OtherRevisions()) {
+                const double theirs = results.perSample(AgainstTaskName(other.label, task.name), block);
+                std::fprintf(out, " %s | %s |", Number(theirs).c_str(), Number(time / theirs).c_str());
+            }
+            std::fprintf(out, "\n");
+        }
+    }
+    std::fprintf(out, "\n");
+}
+
 double CounterOf(const benchmark::BenchmarkReporter::Run& run, const char* name) {
     auto found = run.counters.find(name);
     return found == run.counters.end() ? NAN : static_cast<double>(found->second.value);
@@ -210,6 +235,11 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
 void TableReporter::PrintTables(std::FILE* out) const {
     std::fprintf(out, "## Benchmarks, %s\n\n%s\n", Target().c_str(), m_context.c_str());
     std::fprintf(out, "Medians of CPU time per host block, divided by the block's samples, at 44.1 kHz.\n\n");
+
+    if (!OtherRevisions().empty()) {
+        std::fprintf(out, "### Against other revisions (same run, interleaved)\n\n");
+        PrintAgainstTable(out, m_results);
+    }
 
     std::fprintf(out, "### Goals\n\n");
     PrintGoalTable(out, m_results);

@@ -67,6 +67,10 @@ public:
     // time the graph took to run its blocks, modules and host together.
     double processingSeconds(int node) const { return m_nodes.at(static_cast<size_t>(node)).instance->processingSeconds(); }
     double runSeconds() const { return static_cast<double>(m_run_ticks) * SecondsPerCallClockTick(); }
+    // The call clock's ticks the graph ran; in seconds with a tick length
+    // measured over the same run (a length measured once over a few
+    // milliseconds may be off by half on a machine that changes its clock).
+    uint64_t runTicks() const { return m_run_ticks; }
 
 private:
     struct Node {

@@ -11,6 +11,7 @@ void SEPin::Bind(SEModule_base* module, int32_t index, int32_t datatype, void* v
     m_datatype = datatype;
     m_variable = variable;
     m_status = PIN_STOPPED;
+    m_buffer_length = module->BlockSize();
     if (variable != nullptr) {
         std::memset(&m_own_value, 0, sizeof m_own_value);
         return;
@@ -56,8 +57,8 @@ float SEPin::CurrentValue() {
     const auto offset = static_cast<int32_t>(now - start);
     // A present clock outside the buffer the host holds for this block (a
     // host that delivers an event outside its block) reads nothing.
-    const bool inside = offset >= 0 && offset < m_module->BlockSize();
-    SE_CONTRACT(inside, "now - start < (unsigned)m_module->BlockSize()", kSourcePin, 127);
+    const bool inside = offset >= 0 && offset < m_buffer_length;
+    SE_CONTRACT(inside, "now - start < (unsigned)m_buffer_length", kSourcePin, 127);
     if (!inside || buffer == nullptr) return 0.0f;
     return buffer[offset];
 }

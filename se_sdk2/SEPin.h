@@ -13,7 +13,8 @@ class SEPin {
 public:
     // Blank until Bind. Members start zeroed so that an event a host sends
     // to a slot no description took finds no module and is ignored.
-    SEPin() : m_variable(nullptr), m_module(nullptr), m_index(0), m_status(PIN_STOPPED), m_datatype(-1) {
+    SEPin()
+        : m_variable(nullptr), m_module(nullptr), m_index(0), m_status(PIN_STOPPED), m_datatype(-1), m_buffer_length(0) {
         m_own_value.buffer = nullptr;
     }
     virtual ~SEPin() {}
@@ -39,6 +40,10 @@ public:
         int32_t value32;
         float* buffer;  // pointer-sized on the 64-bit build
     } m_own_value;
+    // Samples the host's buffers hold: the block size at open (Bind). A host
+    // may send a smaller one later, which the modules do not act on; their
+    // buffers are still the ones the open was told of.
+    int32_t m_buffer_length;
 };
 
 #endif

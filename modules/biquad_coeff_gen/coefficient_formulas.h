@@ -5,6 +5,8 @@
 //   Reader            which table values it reads (W from tan or cot, the cosine,
 //                     or sine and cosine);
 //   kBalanced         Res/Q is scaled by the cascade balance factor first;
+//   kA1IsB1, kA0IsB2  a1 (a0) is b1 (b2) by the formula, and stays so on
+//                     output;
 //   kResEverySample   in per-sample mode Res/Q (and Gain) are read at every
 //                     sample; otherwise once per call, and the factors that
 //                     depend on them are kept as 32-bit floats;
@@ -44,18 +46,27 @@ struct CoefficientValues {
     T a0, a1, a2, b1, b2;
 };
 
-// The values as the outputs will hold them: b1 and b2 already rounded to
-// floats that keep a stable section stable (pole_rounding.h).
-template <class T>
-inline CoefficientValues<T> WithPolesInside(CoefficientValues<T> c) {
-    KeepPolesInside(c.b1, c.b2);
-    return c;
-}
+// Numerator coefficients that a type's formula makes equal to b1 or b2: the
+// all-pass (a0 = b2, a1 = b1, a2 = 1), Notch 2 and the bell (a1 = b1). They
+// follow b1 and b2 wherever the rounding moves the poles inward, or the
+// section loses what the equality gives it (the all-pass its unit gain).
+struct NoTies {
+    static constexpr bool kA1IsB1 = false;
+    static constexpr bool kA0IsB2 = false;
+};
 
+// The values as the outputs hold them: b1 and b2 rounded to floats that keep
+// a stable section stable (pole_rounding.h), the coefficients tied to them
+// with them, the rest rounded plainly.
+template <class Formula>
 inline Coefficients ToFloats(const CoefficientValues<double>& values) {
-    const CoefficientValues<double> c = WithPolesInside(values);
-    return {static_cast<float>(c.a0), static_cast<float>(c.a1), static_cast<float>(c.a2), static_cast<float>(c.b1),
-            static_cast<float>(c.b2)};
+    double b1 = values.b1;
+    double b2 = values.b2;
+    KeepPolesInside(b1, b2);
+    const double a0 = Formula::kA0IsB2 ? b2 : values.a0;
+    const double a1 = Formula::kA1IsB1 ? b1 : values.a1;
+    return {static_cast<float>(a0), static_cast<float>(a1), static_cast<float>(values.a2), static_cast<float>(b1),
+            static_cast<float>(b2)};
 }
 
 enum class Pass { kLow, kHigh };
@@ -125,7 +136,7 @@ inline GainedDamping GainedDampingFor(double r) {
     return {static_cast<float>(0.5 * e + 0.5), static_cast<float>(1.5 * e)};
 }
 
-struct LpfA {
+struct LpfA : NoTies {
     using Reader = ReadCot;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -136,7 +147,7 @@ struct LpfA {
     }
 };
 
-struct HpfA {
+struct HpfA : NoTies {
     using Reader = ReadTan;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -157,7 +168,7 @@ inline Damping DampingFor(float constant, double r) {
     return {static_cast<float>(1.5 * (static_cast<double>(constant) - r))};
 }
 
-struct LpfB {
+struct LpfB : NoTies {
     using Reader = ReadCot;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -168,7 +179,7 @@ struct LpfB {
     }
 };
 
-struct HpfB {
+struct HpfB : NoTies {
     using Reader = ReadTan;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -184,7 +195,7 @@ struct Quality {
     float q;
 };
 
-struct LpfC {
+struct LpfC : NoTies {
     using Reader = ReadTan;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -195,7 +206,7 @@ struct LpfC {
     }
 };
 
-struct HpfC {
+struct HpfC : NoTies {
     using Reader = ReadCot;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -206,7 +217,7 @@ struct HpfC {
     }
 };
 
-struct LpfD {
+struct LpfD : NoTies {
     using Reader = ReadTan;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -217,7 +228,7 @@ struct LpfD {
     }
 };
 
-struct HpfD {
+struct HpfD : NoTies {
     using Reader = ReadCot;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -235,7 +246,7 @@ struct SineScale {
 
 inline SineScale ResonantSineScale(double r) { return {static_cast<float>(1.0 / Pow8(1.0 + Square(r)))}; }
 
-struct LpfE {
+struct LpfE : NoTies {
     using Reader = ReadSinCos;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -246,7 +257,7 @@ struct LpfE {
     }
 };
 
-struct HpfE {
+struct HpfE : NoTies {
     using Reader = ReadSinCos;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = false;
@@ -290,7 +301,7 @@ inline CoefficientValues<T> ResonatorSection(const Resonator<T>& f, T cs) {
 }
 
 // BPF: rho = 1 - (1 - Res)^2, scaled by 1 - rho for unity gain at the cutoff.
-struct Bpf : EvaluatedAtFinish<Bpf> {
+struct Bpf : EvaluatedAtFinish<Bpf>, NoTies {
     using Reader = ReadCos;
     static constexpr bool kBalanced = false;
     static constexpr bool kResEverySample = true;
@@ -306,7 +317,7 @@ struct Bpf : EvaluatedAtFinish<Bpf> {
 };
 
 // BPF Peak: u = 1 - r, rho = 1 - u^2, scaled by u: a peak gain of 1 / u.
-struct BpfPeak : EvaluatedAtFinish<BpfPeak> {
+struct BpfPeak : EvaluatedAtFinish<BpfPeak>, NoTies {
     using Reader = ReadCos;
     static constexpr bool kBalanced = true;
     static constexpr bool kResEverySample = true;
@@ -328,7 +339,7 @@ struct NotchRadius {
     T rho;
 };
 
-struct Notch : EvaluatedAtFinish<Notch> {
+struct Notch : EvaluatedAtFinish<Notch>, NoTies {
     using Reader = ReadCos;
     static constexpr bool kBalanced = false;
     static constexpr bool kResEverySample = true;
@@ -348,6 +359,8 @@ struct Notch : EvaluatedAtFinish<Notch> {
 // Notch 2: the same zeros, alpha = sn x m with m = 1 / ((2 (1 - Res))^6 + 0.001).
 struct Notch2 {
     using Reader = ReadSinCos;
+    static constexpr bool kA1IsB1 = true;
+    static constexpr bool kA0IsB2 = false;
     static constexpr bool kBalanced = false;
     static constexpr bool kResEverySample = false;
     static SineScale Prepare(double res, double) {
@@ -374,6 +387,8 @@ struct BellShape {
 
 struct Parametric {
     using Reader = ReadTan;
+    static constexpr bool kA1IsB1 = true;
+    static constexpr bool kA0IsB2 = false;
     static constexpr bool kBalanced = false;
     static constexpr bool kResEverySample = true;
     template <class T>
@@ -416,6 +431,8 @@ struct AllpassWidth {
 
 struct Allpass {
     using Reader = ReadSinCos;
+    static constexpr bool kA1IsB1 = true;
+    static constexpr bool kA0IsB2 = true;
     static constexpr bool kBalanced = false;
     static constexpr bool kResEverySample = true;
     template <class T>

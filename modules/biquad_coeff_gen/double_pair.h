@@ -86,48 +86,6 @@ inline DoublePair LoadWidened<DoublePair>(const float* p) {
     return Widen(LoadTwoFloats(p));
 }
 
-// The float product a x b, as the double it widens to, formed without a
-// float multiply. Two floats multiply exactly in double, and rounding that to
-// float gives the float product's bits. Below the smallest normal float the
-// float multiply would round to a denormal, which costs the processor a slow
-// assist (a Res/Q of 1e-39 made every call 45 ns dearer); there the rounding
-// to the float's last place, 2^-149, is done in double instead: adding
-// 1.5 x 2^-97, whose last place is 2^-149, rounds to it as the float
-// multiply does (to nearest, ties to even), and the sign is put back so that
-// -0 stays -0.
-constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;  // 2^-126
-constexpr double kFloatLastPlaceRounder = 0x1.8p-97;
-
-inline double FloatProductWidened(float a, double b_widened) {
-    const double exact = static_cast<double>(a) * b_widened;
-    if (!(exact > -kSmallestNormalFloat && exact < kSmallestNormalFloat)) return static_cast<float>(exact);
-    return std::copysign((exact + kFloatLastPlaceRounder) - kFloatLastPlaceRounder, exact);
-}
-
-inline DoublePair FloatProductWidened(DoublePair a_widened, double b_widened) {
-    const __m128d exact = _mm_mul_pd(a_widened.v, _mm_set1_pd(b_widened));
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d magnitude = _mm_andnot_pd(sign, exact);
-    const __m128d small = _mm_cmplt_pd(magnitude, _mm_set1_pd(kSmallestNormalFloat));  // false for NaN
-    // The small lanes go through the float conversion as zeros: no denormal is formed.
-    const __m128d through_float = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_andnot_pd(small, exact)));
-    const __m128d rounder = _mm_set1_pd(kFloatLastPlaceRounder);
-    const __m128d rounded = _mm_sub_pd(_mm_add_pd(exact, rounder), rounder);
-    const __m128d signed_rounded = _mm_or_pd(_mm_and_pd(sign, exact), _mm_andnot_pd(sign, rounded));
-    return {_mm_or_pd(_mm_and_pd(small, signed_rounded), _mm_andnot_pd(small, through_float))};
-}
-
-template <class T>
-T LoadScaledWidened(const float* p, float scale);
-template <>
-inline double LoadScaledWidened<double>(const float* p, float scale) {
-    return FloatProductWidened(*p, static_cast<double>(scale));
-}
-template <>
-inline DoublePair LoadScaledWidened<DoublePair>(const float* p, float scale) {
-    return FloatProductWidened(Widen(LoadTwoFloats(p)), static_cast<double>(scale));
-}
-
 inline void StoreAsFloats(float* p, double a) { *p = static_cast<float>(a); }
 
 }  // namespace biquad

@@ -25,12 +25,12 @@ void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
     }
 }
 
-// r = Res/Q x the cascade balance factor for the balanced types: the float
-// product, widened.
+// r = Res/Q x the cascade balance factor for the balanced types, in double
+// like every intermediate but the per-block factors: the product of two
+// floats is exact there (and never a denormal number).
 template <class Formula>
 double Module::Resonance(float res, float balance) {
-    return Formula::kBalanced ? biquad::FloatProductWidened(res, static_cast<double>(balance))
-                              : static_cast<double>(res);
+    return Formula::kBalanced ? static_cast<double>(res) * static_cast<double>(balance) : static_cast<double>(res);
 }
 
 template <class Formula, class Cutoff>
@@ -40,7 +40,7 @@ biquad::Coefficients Module::ComputeAt(int32_t position) {
                          static_cast<double>(m_gain[position]));
     const auto at = biquad::PositionInTables(Cutoff::Position(static_cast<double>(m_pitch[position]), m_freq_scale),
                                              Formula::Reader::kTop);
-    return biquad::ToFloats(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
+    return biquad::ToFloats<Formula>(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
 }
 
 // Two samples at a time while two remain (a DoublePair per value), then the
@@ -80,42 +80,62 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     auto fetch = [&](auto number, int32_t i) {
         using T = decltype(number);
         if constexpr (Formula::kResEverySample) {
-            // The balanced product is a float, as in the once-per-block types.
-            const T r = Formula::kBalanced ? biquad::LoadScaledWidened<T>(res + i, balance) : LoadWidened<T>(res + i);
+            const T r = Formula::kBalanced ? LoadWidened<T>(res + i) * static_cast<double>(balance)
+                                           : LoadWidened<T>(res + i);
             return Formula::Begin(Formula::Prepare(r, LoadWidened<T>(gain + i)), read(number, i));
         } else {
             return read(number, i);
         }
     };
-    auto finish = [&](int32_t i, const auto& fetched) {
-        const auto c = biquad::WithPolesInside([&] {
-            if constexpr (Formula::kResEverySample) {
-                return Formula::Finish(fetched);
-            } else {
-                return Formula::Evaluate(block_factors, fetched);
-            }
-        }());
+    auto evaluate = [&](const auto& fetched) {
+        if constexpr (Formula::kResEverySample) {
+            return Formula::Finish(fetched);
+        } else {
+            return Formula::Evaluate(block_factors, fetched);
+        }
+    };
+    // One sample, with the stability rounding of b1 and b2.
+    auto finish_one = [&](int32_t i, const auto& fetched) {
+        const biquad::Coefficients c = biquad::ToFloats<Formula>(evaluate(fetched));
+        a0[i] = c.a0;
+        a1[i] = c.a1;
+        a2[i] = c.a2;
+        b1[i] = c.b1;
+        b2[i] = c.b2;
+    };
+    // Two samples rounded plainly; what comes back says how near the circle
+    // their poles may be.
+    auto finish_two = [&](int32_t i, const auto& fetched) {
+        const auto c = evaluate(fetched);
         biquad::StoreAsFloats(a0 + i, c.a0);
         biquad::StoreAsFloats(a1 + i, c.a1);
         biquad::StoreAsFloats(a2 + i, c.a2);
-        biquad::StoreAsFloats(b1 + i, c.b1);
-        biquad::StoreAsFloats(b2 + i, c.b2);
+        return biquad::StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, c.b2);
     };
 
     // A chunk of pairs is fetched first, then finished: the table reads of
     // one pair and the formulas (divisions) of another do not wait for each
     // other, and the processor overlaps them. The types with two divisions
     // in a row make the first in the first pass, the second in the second.
+    // The few samples whose poles a float may put on the circle (cutoffs
+    // within a few hertz of 0 or of the Nyquist frequency) are found after
+    // the chunk and computed once more, alone: no branch and no call inside
+    // the chunk's loop, which keeps its values in registers.
     constexpr int32_t kChunkPairs = 8;  // 16 samples
     decltype(fetch(DoublePair{}, 0)) chunk[kChunkPairs];
     int32_t i = start_offset;
     while (end - i >= 2) {
         const int32_t pairs = std::min<int32_t>(kChunkPairs, (end - i) / 2);
         for (int32_t k = 0; k < pairs; ++k) chunk[k] = fetch(DoublePair{}, i + 2 * k);
-        for (int32_t k = 0; k < pairs; ++k) finish(i + 2 * k, chunk[k]);
+        __m128 reach = _mm_setzero_ps();
+        for (int32_t k = 0; k < pairs; ++k) reach = biquad::FartherReach(finish_two(i + 2 * k, chunk[k]), reach);
+        if (biquad::AnyMayLeaveCircle(reach)) {
+            for (int32_t j = i; j < i + 2 * pairs; ++j)
+                if (biquad::MayLeaveCircle(b1[j], b2[j])) finish_one(j, fetch(0.0, j));
+        }
         i += 2 * pairs;
     }
-    if (i < end) finish(i, fetch(0.0, i));
+    if (i < end) finish_one(i, fetch(0.0, i));
 }
 
 #endif

@@ -61,27 +61,42 @@ inline void KeepPolesInside(double& b1, double& b2) {
     b2 = b2f;
 }
 
-// Two sections at once: plain rounding, and the scalar rule for both lanes
-// only when one of them needs it (cutoffs at the extremes).
-inline void KeepPolesInside(DoublePair& b1, DoublePair& b2) {
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d b1f = _mm_cvtps_pd(_mm_cvtpd_ps(b1.v));
-    const __m128d b2f = _mm_cvtps_pd(_mm_cvtpd_ps(b2.v));
-    const __m128d stable_b2 = _mm_and_pd(_mm_cmplt_pd(b2.v, one), _mm_cmpgt_pd(b2.v, _mm_set1_pd(-1.0)));
-    const __m128d b1_beyond = _mm_cmpge_pd(Abs(DoublePair{b1f}).v, _mm_add_pd(one, b2f));
-    const __m128d suspect = _mm_and_pd(stable_b2, _mm_or_pd(_mm_cmpge_pd(b2f, one), b1_beyond));
-    if (_mm_movemask_pd(suspect) == 0) {
-        b1.v = b1f;
-        b2.v = b2f;
-        return;
-    }
-    double first[2], second[2];
-    _mm_storeu_pd(first, b1.v);
-    _mm_storeu_pd(second, b2.v);
-    KeepPolesInside(first[0], second[0]);
-    KeepPolesInside(first[1], second[1]);
-    b1.v = _mm_loadu_pd(first);
-    b2.v = _mm_loadu_pd(second);
+// Whether a section rounded plainly to floats b1f, b2f may need the rule
+// above: its "reach" max(|b1f| - b2f, b2f) is 1 or more. The difference
+// rounded to float is 1 or more wherever |b1f| >= 1 + b2f holds exactly (a
+// rounded value never falls below a float the exact one was not below), and
+// b2f >= 1 is exact; so no section that needs the rule escapes the test, and
+// the few that pass it needlessly are left as they were by the rule itself.
+// A NaN reaches nowhere, as the rule leaves it alone.
+constexpr float kCircleReach = 1.0f;
+
+inline bool MayLeaveCircle(float b1f, float b2f) {
+    const float reach = std::fabs(b1f) - b2f;
+    return b2f >= kCircleReach || reach >= kCircleReach;
+}
+
+// Two sections at once, rounded plainly and stored; the result is their
+// reach (in the low two lanes), for the caller to gather over a run of
+// samples with FartherReach and to test once with AnyMayLeaveCircle.
+// The test reads only the floats the outputs take anyway: conversions
+// between float and double are what the per-sample loop spends most of its
+// time on, and the test adds none.
+inline __m128 StoreDenominatorPlainly(float* b1_out, float* b2_out, DoublePair b1, DoublePair b2) {
+    const __m128 b1f = _mm_cvtpd_ps(b1.v);
+    const __m128 b2f = _mm_cvtpd_ps(b2.v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b1_out), _mm_castps_si128(b1f));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b2_out), _mm_castps_si128(b2f));
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), b1f);
+    // maxps returns its second operand when either is a NaN: b2f, or the
+    // difference, never a NaN that b2f alone would not give.
+    return _mm_max_ps(_mm_sub_ps(magnitude, b2f), b2f);
+}
+
+// maxps keeps `so_far` where `reach` is a NaN.
+inline __m128 FartherReach(__m128 reach, __m128 so_far) { return _mm_max_ps(reach, so_far); }
+
+inline bool AnyMayLeaveCircle(__m128 reach) {
+    return _mm_movemask_ps(_mm_cmpge_ps(reach, _mm_set1_ps(kCircleReach))) != 0;
 }
 
 }  // namespace biquad

@@ -45,11 +45,13 @@ struct TablePositionPair {
 // entry itself, put the poles of the sections that read it on the unit
 // circle.
 constexpr double kTangentTopPosition = kTableLastEntry - 1;
-// The cotangent, sine and cosine tables interpolate on towards the Nyquist
-// entry and stop a sixteenth of an entry short of it (0.34 Hz below Nyquist
-// at 44.1 kHz): at the Nyquist frequency itself the low-pass, notch and
-// all-pass sections degenerate, their poles meeting the zeros at z = -1.
-constexpr double kTopPosition = kTableLastEntry - 1.0 / 16.0;
+// The cotangent, sine and cosine tables interpolate on through the last step,
+// to 1/4096 of a step short of the Nyquist entry (0.003 Hz below Nyquist at
+// 44.1 kHz). At the entry itself the cotangent and the sine are about 1e-16,
+// and the low-pass, notch and all-pass sections computed in double lie on
+// the circle at z = -1; 1/4096 of a step down they lie inside it by some
+// 1e-8 or more, which the rounding of b1 and b2 (pole_rounding.h) keeps.
+constexpr double kTopPosition = kTableLastEntry - 1.0 / 4096.0;
 
 // A position inside [0, top]: a NaN reads at the top (minpd and the
 // comparison below return the limit unless x compares below it), a negative

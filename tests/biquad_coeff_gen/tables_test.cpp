@@ -35,18 +35,23 @@ bool ReadsTangent(int type) {
 TEST_F(BiquadTest, CutoffsNearAndBeyondTheEndOfTheTables) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    // The cotangent, sine and cosine reads interpolate on towards the
-    // Nyquist entry and stop 1/16 entry short of it; the tangent reads hold
-    // at entry 2047.
-    constexpr double kTop = 2048.0 - 1.0 / 16.0;
+    // The cotangent, sine and cosine reads interpolate on through the last
+    // step, to 1/4096 of it short of the Nyquist entry; the tangent reads
+    // hold at entry 2047.
+    constexpr double kTop = 2048.0 - 1.0 / 4096.0;
     struct Case {
         reference::Mode mode;
         float pitch;
         double position;  // in the linear or octave set, before the hold
         const char* what;
+        double rate = 44100.0;
     } cases[] = {
         {reference::kKhz, 2.2045f, 2.2045e4 * 4096.0 / 44100.0, "22045 Hz, inside the last entry"},
         {reference::kHz, 2204.9f, 2.2049e4 * 4096.0 / 44100.0, "22049 Hz, inside the last entry"},
+        // Inside the last sixteenth of the last step.
+        {reference::kHz, 2204.98f, 2.20498e4 * 4096.0 / 44100.0, "22049.8 Hz, 2047.98 entries"},
+        {reference::kKhz, 4.79985f, 4.79985e4 * 4096.0 / 96000.0, "47998.5 Hz at 96 kHz, 2047.94 entries", 96000.0},
+        {reference::kKhz, 4.79996f, 4.79996e4 * 4096.0 / 96000.0, "47999.6 Hz at 96 kHz, 2047.98 entries", 96000.0},
         {reference::kKhz, 2.21f, kTop, "22.1 kHz, just above Nyquist"},
         {reference::kKhz, -3.0f, kTop, "30 kHz"},
         {reference::kKhz, 1e30f, kTop, "a huge value"},
@@ -59,14 +64,16 @@ TEST_F(BiquadTest, CutoffsNearAndBeyondTheEndOfTheTables) {
         {reference::kOct, nan, kTop, "not a number"},
         {reference::kOct, inf, kTop, "infinity"},
     };
-    const double rate = 44100.0;
     for (int type = reference::kLpfA; type < reference::kTypeCount; ++type) {
         for (const Case& c : cases) {
+          for (float res : {0.5f, 0.99f}) {
+            const double rate = c.rate;
             Settings settings;
+            settings.rate = static_cast<float>(rate);
             settings.type = type;
             settings.freq_mode = c.mode;
             settings.pitch = c.pitch;
-            settings.res = 0.5f;
+            settings.res = res;
             host::Instance& instance = Open(settings);
             instance.process(kBlock);
             const reference::TableGeometry tables{c.mode == reference::kOct, rate};
@@ -77,10 +84,11 @@ TEST_F(BiquadTest, CutoffsNearAndBeyondTheEndOfTheTables) {
             const auto expected =
                 reference::AtPosition(type, tables, position, position_error, settings.res, settings.gain, 1.0f);
             const Coefficients actual = At(instance, 0);
-            EXPECT_EQ(reference::Mismatch(actual, expected), "") << reference::TypeName(type) << " at " << c.what;
+            EXPECT_EQ(reference::Mismatch(actual, expected), "") << reference::TypeName(type) << " at " << c.what << ", Res/Q " << res * 10.0f << " V";
             // Both poles stay inside the unit circle.
-            EXPECT_LT(std::fabs(actual.b2), 1.0) << reference::TypeName(type) << " at " << c.what;
-            EXPECT_LT(std::fabs(actual.b1), 1.0 + actual.b2) << reference::TypeName(type) << " at " << c.what;
+            EXPECT_LT(std::fabs(actual.b2), 1.0) << reference::TypeName(type) << " at " << c.what << ", Res/Q " << res * 10.0f << " V";
+            EXPECT_LT(std::fabs(actual.b1), 1.0 + actual.b2) << reference::TypeName(type) << " at " << c.what << ", Res/Q " << res * 10.0f << " V";
+          }
         }
     }
 }

@@ -133,13 +133,12 @@ TEST_F(BuiltPinsTest, ASecondOpenAnswersWithThePinsItBuilt) {
 
 TEST_F(BuiltPinsTest, CurrentValueOutsideThePresentBufferReportsAndReadsNothing) {
     Make(&ScriptedCallback);
-    m_record->dispatcher(m_record, DISPATCH_SET_BLOCK_SIZE, 0, 32, nullptr, 0.0f);
-    Open(5);
     struct Case {
         int32_t buffer_start;
         int32_t clock;
-        int32_t block;
-        int32_t element;  // -1: outside, a contract report and 0.0
+        int32_t block;     // sent before the open
+        int32_t element;   // -1: outside, a contract report and 0.0
+        int32_t lowered = 0;  // a block size sent after the open, when not 0
     } cases[] = {
         {1000, 1003, 32, 3},
         {1000, 1000, 32, 0},
@@ -153,22 +152,32 @@ TEST_F(BuiltPinsTest, CurrentValueOutsideThePresentBufferReportsAndReadsNothing)
         // A block size of 0 or below holds no sample.
         {1000, 1000, 0, -1},
         {1000, 1001, -5, -1},
+        // A smaller block size after the open: the buffers are still those
+        // of the open's block size, and a status handler reads them.
+        {1000, 1020, 32, 20, 8},
+        {1000, 1031, 32, 31, 1},
+        {1000, 1000, 32, 0, -4},
+        {1000, 1032, 32, -1, 8},
+        // A larger one after the open does not widen what the open allowed.
+        {1000, 1040, 32, -1, 64},
     };
     for (const Case& c : cases) {
         m_record->dispatcher(m_record, DISPATCH_SET_BLOCK_SIZE, 0, c.block, nullptr, 0.0f);
+        Open(5);
+        if (c.lowered != 0) m_record->dispatcher(m_record, DISPATCH_SET_BLOCK_SIZE, 0, c.lowered, nullptr, 0.0f);
         m_host.buffer_start = c.buffer_start;
         m_host.clock = c.clock;
         ContractReports().clear();
         const float value = m_current_value(m_record, 2);
         const std::string where = "start " + std::to_string(c.buffer_start) + ", clock " + std::to_string(c.clock) +
-                                  ", block " + std::to_string(c.block);
+                                  ", block " + std::to_string(c.block) + " then " + std::to_string(c.lowered);
         if (c.element >= 0) {
             EXPECT_EQ(value, m_host.samples[c.element]) << where;
             EXPECT_TRUE(ContractReports().empty()) << where;
         } else {
             EXPECT_EQ(value, 0.0f) << where;
             ASSERT_EQ(ContractReports().size(), 1u) << where;
-            EXPECT_EQ(ContractReports()[0].text, "now - start < (unsigned)m_module->BlockSize()");
+            EXPECT_EQ(ContractReports()[0].text, "now - start < (unsigned)m_buffer_length");
             EXPECT_EQ(ContractReports()[0].source, "..\\se_sdk2\\SEPin");
             EXPECT_EQ(ContractReports()[0].line, 127);
         }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "call_clock.h"
 #include "commands.h"
 #include "patch_file.h"
 #include "wav_stream.h"
@@ -52,13 +53,16 @@ struct OutputLevels {
     }
 };
 
-void PrintSummary(const host::Patch& patch, const std::vector<OutputLevels>& levels, double wall_seconds) {
+// `seconds_per_tick`: the call clock's tick measured over the whole render.
+void PrintSummary(const host::Patch& patch, const std::vector<OutputLevels>& levels, double wall_seconds,
+                  double seconds_per_tick, int64_t file_writes) {
     const host::PatchGraph& graph = *patch.graph;
     const double n = static_cast<double>(std::max<int64_t>(patch.length_samples, 1));
     std::printf("\n  %-24s %10s %10s %12s\n", "output", "peak", "RMS", "DC offset");
     for (size_t c = 0; c < patch.output_names.size(); ++c)
         std::printf("  %-24s %10.4f %10.4f %12.6f\n", patch.output_names[c].c_str(), levels[c].peak,
                     std::sqrt(levels[c].squares / n), levels[c].sum / n);
+    // Shares are ratios of ticks; seconds use the tick measured over the render.
     double modules = 0;
     for (size_t id = 0; id < graph.size(); ++id) modules += graph.processingSeconds(static_cast<int>(id));
     std::printf("\n  %-24s %16s %10s\n", "instance", "processing time", "asleep");
@@ -70,10 +74,12 @@ void PrintSummary(const host::Patch& patch, const std::vector<OutputLevels>& lev
                     100.0 * asleep);
     }
     const double audio_seconds = n / patch.sample_rate;
+    const double run_seconds = static_cast<double>(graph.runTicks()) * seconds_per_tick;
     std::printf("\n  modules: %.1f%% of the %.3f s the patch graph ran\n",
-                graph.runSeconds() > 0 ? 100.0 * modules / graph.runSeconds() : 0.0, graph.runSeconds());
-    std::printf("  %.2f s of audio in %.3f s: %.1f times real time\n", audio_seconds, wall_seconds,
-                wall_seconds > 0 ? audio_seconds / wall_seconds : 0.0);
+                graph.runSeconds() > 0 ? 100.0 * modules / graph.runSeconds() : 0.0, run_seconds);
+    std::printf("  %.2f s of audio in %.3f s: %.1f times real time; %lld writes to the file\n", audio_seconds,
+                wall_seconds, wall_seconds > 0 ? audio_seconds / wall_seconds : 0.0,
+                static_cast<long long>(file_writes));
 }
 
 int Fail(const std::string& what) {
@@ -103,6 +109,7 @@ int Render(const RenderOptions& options) {
     g_interrupted = 0;
     auto previous = std::signal(SIGINT, OnInterrupt);
     const auto started = std::chrono::steady_clock::now();
+    const uint64_t started_ticks = host::CallClockTicks();
     const bool progress = StandardErrorIsTerminal() && patch.length_samples > patch.sample_rate;
     const auto progress_step = std::max<int64_t>(1, static_cast<int64_t>(patch.sample_rate / 10));
     std::vector<OutputLevels> levels(static_cast<size_t>(channels));
@@ -130,13 +137,14 @@ int Render(const RenderOptions& options) {
         }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const uint64_t ticks = host::CallClockTicks() - started_ticks;
     std::signal(SIGINT, previous);
     if (progress) std::fprintf(stderr, "\n");
     if (g_interrupted) return Fail("interrupted; " + options.output + " not written");
     if (!wav.finish(&error)) return Fail("cannot write " + options.output + ": " + error);
     std::printf("%s: %d channel(s), %lld samples at %.0f Hz\n", options.output.c_str(), channels,
                 static_cast<long long>(patch.length_samples), patch.sample_rate);
-    PrintSummary(patch, levels, wall);
+    PrintSummary(patch, levels, wall, ticks > 0 ? wall / static_cast<double>(ticks) : 0.0, wav.fileWrites());
     return 0;
 }
 

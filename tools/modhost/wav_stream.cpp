@@ -39,7 +39,7 @@ bool WavStream::open(const std::string& path, int sample_rate, int channels, std
     m_sample_rate = sample_rate;
     m_channels = channels;
     m_frames = 0;
-    m_sample_writes = 0;
+    m_file_writes = 0;
     m_file = std::fopen(m_partial_path.c_str(), "wb");
     if (m_file == nullptr) {
         *error = SystemError("cannot create the file");
@@ -72,7 +72,7 @@ bool WavStream::write(const float* interleaved, int64_t frames, std::string* err
 
 bool WavStream::flush(std::string* error) {
     if (m_pending.empty()) return true;
-    ++m_sample_writes;
+    ++m_file_writes;
     if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) != m_pending.size()) {
         *error = SystemError("cannot write the samples");
         return false;
@@ -102,6 +102,7 @@ bool WavStream::writeHeader(std::string* error) {
     Put32(header, static_cast<uint32_t>(m_frames));
     PutTag(header, "data");
     Put32(header, data_bytes);
+    ++m_file_writes;
     if (std::fwrite(header.data(), 1, header.size(), m_file) != header.size()) {
         *error = SystemError("cannot write the WAV header");
         return false;

@@ -36,8 +36,8 @@ public:
     // Removes what was written.
     void abandon();
 
-    // Calls to the file system that wrote samples so far (for the figures).
-    int64_t sampleWrites() const { return m_sample_writes; }
+    // Writes that reached the file, header included (for the summary).
+    int64_t fileWrites() const { return m_file_writes; }
 
 private:
     bool flush(std::string* error);
@@ -50,7 +50,7 @@ private:
     int m_sample_rate = 0;
     int m_channels = 0;
     int64_t m_frames = 0;
-    int64_t m_sample_writes = 0;
+    int64_t m_file_writes = 0;
 };
 
 }  // namespace modhost
