@@ -88,6 +88,7 @@ void RunRandomSequences(const Subject& subject, const SequenceCheckSettings& set
         const std::vector<Finding> findings = PlaySequence(subject, sequence);
         tally.ran(CheckId::kSequences);
         tally.addSequence(findings, seed, sequence.describe());
+        if (settings.progress) settings.progress(i + 1, settings.count);
     }
 }
 
@@ -117,6 +118,7 @@ void RunSplitting(const Subject& subject, const SequenceCheckSettings& settings,
                                  "whole blocks against random splits differ on " + difference + " (" +
                                      sequence.describe() + ")",
                                  seed);
+        if (settings.progress) settings.progress(i + 1, settings.count);
     }
 }
 
@@ -159,6 +161,7 @@ void RunInterleaving(const Subject& subject, const SequenceCheckSettings& settin
             tally.failedWithSeed(CheckId::kInterleaving,
                                  "interleaved against alone differ on " + difference + " (" + first.describe() + ")",
                                  seed);
+        if (settings.progress) settings.progress(i + 1, settings.count);
     }
 }
 

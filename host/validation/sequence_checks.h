@@ -5,6 +5,7 @@
 #define HOST_VALIDATION_SEQUENCE_CHECKS_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "check_catalogue.h"
@@ -20,6 +21,7 @@ struct SequenceCheckSettings {
     int count = 100;
     bool strict = false;
     HostileClasses hostile_classes = kEveryHostileClass;  // strict: what the sequences may send
+    std::function<void(int done, int count)> progress;    // told after each sequence, when set
 };
 
 void RunRandomSequences(const Subject& subject, const SequenceCheckSettings& settings, CheckTally& tally);

@@ -42,14 +42,18 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
     subject.counting = EnableAllocationCounting(*library);
     if (traits.wavetable_pin >= 0) subject.wavetable = host::WavetableProvider::Shared().set();
 
+    std::string current_check;
     auto announce = [&](CheckId id) {
-        if (options.progress) options.progress(InfoOf(id).name);
+        current_check = InfoOf(id).name;
+        if (options.progress) options.progress(current_check);
     };
     CheckTally tally;
     SequenceCheckSettings settings;
     settings.seed = options.seed;
     settings.strict = options.strict;
     settings.hostile_classes = options.hostile_classes;
+    if (options.sequence_progress)
+        settings.progress = [&](int done, int count) { options.sequence_progress(current_check, done, count); };
 
     // A threads-only run leaves out every single-threaded check: what it is
     // for, a race, needs instances on several threads.

@@ -30,6 +30,9 @@ struct ValidationOptions {
     bool threads_only = false;  // the threads check alone
     std::function<void(const std::string&)> progress;       // told the name of each check as it starts
     std::function<void(const std::string&)> case_progress;  // told each hostile case as it starts
+    // Told after each sequence of the long checks (sequences, splitting,
+    // interleaving): the check's name, sequences done and to do.
+    std::function<void(const std::string& check, int done, int count)> sequence_progress;
 };
 
 struct CheckReport {

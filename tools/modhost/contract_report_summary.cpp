@@ -73,6 +73,10 @@ ContractReportSummary::ContractReportSummary(int64_t shown) : m_shown_limit(show
 #endif
 }
 
+void ContractReportSummary::writeAround(const char* text, size_t length) const {
+    WriteAll(m_saved_stderr >= 0 ? m_saved_stderr : 2, text, length);
+}
+
 void ContractReportSummary::passOnRemaining() {
 #ifndef _WIN32
     dup2(m_saved_stderr, 2);

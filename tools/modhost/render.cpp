@@ -8,15 +8,11 @@
 #include <cstdio>
 #include <iostream>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "call_clock.h"
 #include "commands.h"
 #include "patch_file.h"
+#include "terminal.h"
 #include "wav_stream.h"
 
 namespace modhost {
@@ -24,14 +20,6 @@ namespace modhost {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-
-bool StandardErrorIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
 
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 

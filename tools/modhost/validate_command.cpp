@@ -1,12 +1,15 @@
 // `modhost validate LIB... [--seed N --sequences N --cycles N --strict --threads N]`:
 // runs the validator's catalogue of checks on each library and prints one
 // line per check; exits non-zero when any check fails.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "commands.h"
 #include "contract_report_summary.h"
+#include "terminal.h"
 #include "validate_denormals.h"
 #include "validator.h"
 
@@ -15,6 +18,32 @@ namespace modhost {
 namespace {
 // Contract reports shown as they come; the rest are counted.
 constexpr int64_t kContractReportsShown = 5;
+
+// One line on the terminal, rewritten as a long run goes on (10^5 strict
+// sequences take minutes), and cleared before the report.
+class ProgressLine {
+public:
+    ProgressLine(const std::string& library, const ContractReportSummary& out) : m_library(library), m_out(out) {}
+    ~ProgressLine() { clear(); }
+    void show(const std::string& check, int done, int count) {
+        // About a hundred updates a check: the terminal is slower than a sequence.
+        if (count > 100 && done % (count / 100) != 0 && done != count) return;
+        char line[256];
+        const int length = std::snprintf(line, sizeof line, "\r  %s: %s %d of %d\033[K", m_library.c_str(),
+                                         check.c_str(), done, count);
+        if (length > 0) m_out.writeAround(line, std::min(static_cast<size_t>(length), sizeof line - 1));
+        m_shown = true;
+    }
+    void clear() {
+        if (m_shown) m_out.writeAround("\r\033[K", 4);
+        m_shown = false;
+    }
+
+private:
+    std::string m_library;
+    const ContractReportSummary& m_out;
+    bool m_shown = false;
+};
 
 // The classes a strict run sends: every one but those named.
 bool HostileClassesBut(const std::vector<std::string>& names, validation::HostileClasses* classes) {
@@ -65,8 +94,15 @@ int Validate(const ValidateOptions& arguments) {
             options.case_progress = [](const std::string& hostile) { std::cerr << "     " << hostile << "\n"; };
         }
         const auto began = std::chrono::steady_clock::now();
+        const bool terminal = StandardErrorIsTerminal() && !arguments.verbose;
         ContractReportSummary contract_reports(arguments.all_contract_reports ? -1 : kContractReportsShown);
+        ProgressLine progress(path, contract_reports);
+        if (terminal)
+            options.sequence_progress = [&](const std::string& check, int done, int count) {
+                progress.show(check, done, count);
+            };
         const validation::LibraryReport report = validation::ValidateLibrary(path, options);
+        progress.clear();
         contract_reports.stop();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         for (const std::string& line : validation::FormatReport(report)) std::cout << line << "\n";
