@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 #include "instance.h"
 
@@ -78,16 +86,15 @@ std::vector<double> SineCycle() {
 void AddHarmonic(std::vector<double>& cycle, const std::vector<double>& sine, int n, Partial partial, double gain) {
     if (partial.sine == 0.0 && partial.cosine == 0.0) return;
     const int mask = kWavetableLength - 1;
-    for (int j = 0; j < kWavetableLength; ++j) {
-        const int at = (n * j) & mask;
-        cycle[j] += gain * (partial.sine * sine[at] + partial.cosine * sine[(at + kWavetableLength / 4) & mask]);
-    }
+    const int quarter = kWavetableLength / 4;
+    for (int j = 0, at = 0; j < kWavetableLength; ++j, at = (at + n) & mask)
+        cycle[j] += gain * (partial.sine * sine[at] + partial.cosine * sine[(at + quarter) & mask]);
 }
 
 // Writes one table: the cycle, then entries 2048 to 2051 continuing it.
 void StoreTable(float* table, const std::vector<double>& cycle, double amplitude) {
-    for (int j = 0; j < kWavetableStride; ++j)
-        table[j] = static_cast<float>(amplitude * cycle[j % kWavetableLength]);
+    for (int j = 0; j < kWavetableLength; ++j) table[j] = static_cast<float>(amplitude * cycle[j]);
+    for (int j = kWavetableLength; j < kWavetableStride; ++j) table[j] = table[j - kWavetableLength];
 }
 
 double PeakOfFullWave(int waveform, const std::vector<double>& sine) {
@@ -98,19 +105,44 @@ double PeakOfFullWave(int waveform, const std::vector<double>& sine) {
     return peak;
 }
 
+constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
+float* AllocateTables(std::size_t floats) {
+    const std::size_t bytes = (floats * sizeof(float) + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+#ifdef _WIN32
+    void* storage = _aligned_malloc(bytes, kLargePageBytes);
+#else
+    void* storage = std::aligned_alloc(kLargePageBytes, bytes);
+#endif
+    if (storage == nullptr) throw std::bad_alloc();
+#ifdef __linux__
+    madvise(storage, bytes, MADV_HUGEPAGE);  // a hint: small pages serve as well, only slower
+#endif
+    return static_cast<float*>(storage);
+}
+
 }  // namespace
+
+void WavetableProvider::Release::operator()(float* storage) const {
+#ifdef _WIN32
+    _aligned_free(storage);
+#else
+    std::free(storage);
+#endif
+}
 
 WavetableProvider::WavetableProvider() {
     const std::size_t per_wave = static_cast<std::size_t>(kWavetableHarmonics) * kWavetableStride;
-    m_storage.assign(kWavetableStride + 2 * kPlainWaves * per_wave, 0.0f);
+    m_floats = kWavetableStride + 2 * kPlainWaves * per_wave;
+    m_storage.reset(AllocateTables(m_floats));
     const std::vector<double> sine = SineCycle();
 
-    float* sine_table = m_storage.data();
+    float* sine_table = m_storage.get();
     StoreTable(sine_table, sine, 1.0);
     m_set.entries[0] = sine_table;
 
     for (int waveform = 1; waveform <= kPlainWaves; ++waveform) {
-        float* plain = m_storage.data() + kWavetableStride + (waveform - 1) * per_wave;
+        float* plain = m_storage.get() + kWavetableStride + (waveform - 1) * per_wave;
         float* pulse = plain + kPlainWaves * per_wave;
         m_set.entries[waveform] = plain;
         m_set.entries[waveform + kPlainWaves] = pulse;

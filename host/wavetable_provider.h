@@ -42,6 +42,7 @@
 #define HOST_WAVETABLE_PROVIDER_H
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace host {
@@ -70,14 +71,22 @@ public:
     const WavetableSet* set() const { return &m_set; }
     // The table the oscillator reads for `waveform` limited to `harmonics`.
     const float* table(int waveform, int harmonics) const;
-    std::size_t bytes() const { return m_storage.size() * sizeof(float); }
+    std::size_t bytes() const { return m_floats * sizeof(float); }
 
     WavetableProvider(const WavetableProvider&) = delete;
     WavetableProvider& operator=(const WavetableProvider&) = delete;
 
 private:
     WavetableProvider();
-    std::vector<float> m_storage;
+    // Every float is written by the constructor: no zero fill first. The
+    // memory comes in large pages where the system offers them: 42 MB in
+    // small ones cost ten thousand page faults, as much as a minute of a
+    // render's own work.
+    struct Release {
+        void operator()(float* storage) const;
+    };
+    std::unique_ptr<float[], Release> m_storage;
+    std::size_t m_floats = 0;
     WavetableSet m_set;
 };
 

@@ -31,14 +31,47 @@ void ShowProgress(double fraction) {
     std::fflush(stderr);
 }
 
-// Peak, RMS and DC offset of one output, gathered as the blocks pass.
+// Peak, RMS and DC offset of one output, gathered as the blocks pass. The
+// sums run in four lanes, so that a long render does not wait on one chain of
+// additions per sample; they differ from one running sum only in rounding,
+// far below what the summary prints.
 struct OutputLevels {
-    double peak = 0.0, squares = 0.0, sum = 0.0;
-    void add(float sample) {
-        peak = std::max(peak, static_cast<double>(std::fabs(sample)));
-        squares += static_cast<double>(sample) * sample;
-        sum += sample;
+    static constexpr int kLanes = 4;
+    float peak = 0.0f;
+    double squares[kLanes] = {}, sums[kLanes] = {};
+
+    void addBlock(const float* samples, int32_t count) {
+        // Local copies in registers: the compiler cannot tell that the
+        // samples do not alias these members.
+        float block_peak = peak;
+        double square0 = squares[0], square1 = squares[1], square2 = squares[2], square3 = squares[3];
+        double sum0 = sums[0], sum1 = sums[1], sum2 = sums[2], sum3 = sums[3];
+        int32_t i = 0;
+        for (; i + kLanes <= count; i += kLanes) {
+            const double a = samples[i], b = samples[i + 1], c = samples[i + 2], d = samples[i + 3];
+            block_peak = std::max(block_peak, std::max(std::max(std::fabs(samples[i]), std::fabs(samples[i + 1])),
+                                                       std::max(std::fabs(samples[i + 2]), std::fabs(samples[i + 3]))));
+            square0 += a * a;
+            square1 += b * b;
+            square2 += c * c;
+            square3 += d * d;
+            sum0 += a;
+            sum1 += b;
+            sum2 += c;
+            sum3 += d;
+        }
+        for (; i < count; ++i) {
+            const double a = samples[i];
+            block_peak = std::max(block_peak, std::fabs(samples[i]));
+            square0 += a * a;
+            sum0 += a;
+        }
+        peak = block_peak;
+        squares[0] = square0, squares[1] = square1, squares[2] = square2, squares[3] = square3;
+        sums[0] = sum0, sums[1] = sum1, sums[2] = sum2, sums[3] = sum3;
     }
+    double squareSum() const { return (squares[0] + squares[1]) + (squares[2] + squares[3]); }
+    double sum() const { return (sums[0] + sums[1]) + (sums[2] + sums[3]); }
 };
 
 // `seconds_per_tick`: the call clock's tick measured over the whole render.
@@ -49,7 +82,7 @@ void PrintSummary(const host::Patch& patch, const std::vector<OutputLevels>& lev
     std::printf("\n  %-24s %10s %10s %12s\n", "output", "peak", "RMS", "DC offset");
     for (size_t c = 0; c < patch.output_names.size(); ++c)
         std::printf("  %-24s %10.4f %10.4f %12.6f\n", patch.output_names[c].c_str(), levels[c].peak,
-                    std::sqrt(levels[c].squares / n), levels[c].sum / n);
+                    std::sqrt(levels[c].squareSum() / n), levels[c].sum() / n);
     // Shares are ratios of ticks; seconds use the tick measured over the render.
     double modules = 0;
     for (size_t id = 0; id < graph.size(); ++id) modules += graph.processingSeconds(static_cast<int>(id));
@@ -101,19 +134,15 @@ int Render(const RenderOptions& options) {
     const bool progress = StandardErrorIsTerminal() && patch.length_samples > patch.sample_rate;
     const auto progress_step = std::max<int64_t>(1, static_cast<int64_t>(patch.sample_rate / 10));
     std::vector<OutputLevels> levels(static_cast<size_t>(channels));
-    std::vector<float> interleaved;
+    std::vector<const float*> taps(static_cast<size_t>(channels));
     int64_t done = 0, next_progress = 0;
     while (done < patch.length_samples && !g_interrupted) {
         const int32_t length = patch.graph->runBlock(patch.length_samples - done);
-        interleaved.resize(static_cast<size_t>(length) * static_cast<size_t>(channels));
         for (int c = 0; c < channels; ++c) {
-            const float* samples = patch.graph->tapBlock(c);
-            for (int32_t i = 0; i < length; ++i) {
-                interleaved[static_cast<size_t>(i) * channels + c] = samples[i];
-                levels[static_cast<size_t>(c)].add(samples[i]);
-            }
+            taps[static_cast<size_t>(c)] = patch.graph->tapBlock(c);
+            levels[static_cast<size_t>(c)].addBlock(taps[static_cast<size_t>(c)], length);
         }
-        if (!wav.write(interleaved.data(), length, &error)) {
+        if (!wav.writeChannels(taps.data(), length, &error)) {
             std::signal(SIGINT, previous);
             if (progress) std::fprintf(stderr, "\n");
             return Fail("cannot write " + options.output + ": " + error);

@@ -1,7 +1,9 @@
 #include "wav_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace modhost {
 
@@ -11,7 +13,7 @@ constexpr uint32_t kBytesPerSample = 4;
 constexpr uint32_t kFormatChunkBytes = 18;  // the 16 of PCM and a zero extension size
 // RIFF header 12, format chunk 8 + 18, fact chunk 8 + 4, data chunk header 8.
 constexpr size_t kHeaderBytes = 12 + 8 + kFormatChunkBytes + 8 + 4 + 8;
-constexpr size_t kFlushBytes = 1 << 20;
+constexpr size_t kFlushSamples = 1 << 18;  // a megabyte a write
 // A RIFF file counts its bytes in 32 bits.
 constexpr uint64_t kLargestDataBytes = 0xFFFFFFFFull - (kHeaderBytes - 8);
 
@@ -46,38 +48,46 @@ bool WavStream::open(const std::string& path, int sample_rate, int channels, std
         m_partial_path.clear();
         return false;
     }
-    m_pending.clear();
-    m_pending.reserve(kFlushBytes + kFlushBytes / 4);
+    m_pending.reset(new float[kFlushSamples]);
+    m_pending_samples = 0;
     // The header as it stands for no samples; finish() writes the counts.
     return writeHeader(error);
 }
 
-bool WavStream::write(const float* interleaved, int64_t frames, std::string* error) {
-    if (m_file == nullptr) {
-        *error = "the file is not open";
+bool WavStream::writeChannels(const float* const* channels, int64_t frames, std::string* error) {
+    if (m_file == nullptr || frames < 0) {
+        *error = m_file == nullptr ? "the file is not open" : "a negative frame count";
         return false;
     }
-    const uint64_t samples = static_cast<uint64_t>(frames) * static_cast<uint64_t>(m_channels);
-    if (frames < 0 || (static_cast<uint64_t>(m_frames) * m_channels + samples) * kBytesPerSample > kLargestDataBytes) {
+    if (static_cast<uint64_t>(m_frames + frames) * m_channels * kBytesPerSample > kLargestDataBytes) {
         *error = "more samples than a WAV file can hold";
         return false;
     }
-    // WAV samples are little-endian, as every target of this host is.
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are written in the machine's byte order");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(interleaved);
-    m_pending.insert(m_pending.end(), bytes, bytes + samples * kBytesPerSample);
+    for (int64_t done = 0; done < frames;) {
+        const size_t room = (kFlushSamples - m_pending_samples) / static_cast<size_t>(m_channels);
+        const auto take = static_cast<int64_t>(std::min<uint64_t>(room, static_cast<uint64_t>(frames - done)));
+        float* out = m_pending.get() + m_pending_samples;
+        for (int c = 0; c < m_channels; ++c) {
+            const float* samples = channels[c] + done;
+            for (int64_t i = 0; i < take; ++i) out[i * m_channels + c] = samples[i];
+        }
+        m_pending_samples += static_cast<size_t>(take) * static_cast<size_t>(m_channels);
+        done += take;
+        if (static_cast<size_t>(take) == room && !flush(error)) return false;
+    }
     m_frames += frames;
-    return m_pending.size() < kFlushBytes || flush(error);
+    return true;
 }
 
 bool WavStream::flush(std::string* error) {
-    if (m_pending.empty()) return true;
+    if (m_pending_samples == 0) return true;
     ++m_file_writes;
-    if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) != m_pending.size()) {
+    if (std::fwrite(m_pending.get(), sizeof(float), m_pending_samples, m_file) != m_pending_samples) {
         *error = SystemError("cannot write the samples");
         return false;
     }
-    m_pending.clear();
+    m_pending_samples = 0;
     return true;
 }
 
@@ -146,7 +156,7 @@ void WavStream::abandon() {
     m_file = nullptr;
     if (!m_partial_path.empty()) std::remove(m_partial_path.c_str());
     m_partial_path.clear();
-    m_pending.clear();
+    m_pending_samples = 0;
 }
 
 }  // namespace modhost

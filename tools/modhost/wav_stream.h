@@ -14,9 +14,10 @@
 #define TOOLS_MODHOST_WAV_STREAM_H
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace modhost {
 
@@ -29,8 +30,8 @@ public:
 
     // False, with the reason in `error`, when the file cannot be created.
     bool open(const std::string& path, int sample_rate, int channels, std::string* error);
-    // `frames` frames of interleaved samples.
-    bool write(const float* interleaved, int64_t frames, std::string* error);
+    // `frames` frames, one array of samples per channel: interleaved on the way.
+    bool writeChannels(const float* const* channels, int64_t frames, std::string* error);
     // Completes the header and gives the file its name.
     bool finish(std::string* error);
     // Removes what was written.
@@ -46,7 +47,10 @@ private:
     std::string m_path;
     std::string m_partial_path;
     std::FILE* m_file = nullptr;
-    std::vector<unsigned char> m_pending;  // little-endian samples not yet written
+    // Interleaved samples not yet written (WAV's little-endian floats, as
+    // every target of this host stores them); no zero fill before use.
+    std::unique_ptr<float[]> m_pending;
+    size_t m_pending_samples = 0;
     int m_sample_rate = 0;
     int m_channels = 0;
     int64_t m_frames = 0;
