@@ -31,7 +31,6 @@ public:
     void stop();
     // "N contract reports from the library (first K shown)" and a count per text.
     void print(std::ostream& out) const;
-    int64_t count() const { return m_count; }
     // Writes to standard error as it was before the summary began (a
     // progress line that must not wait for the end of a line in the pipe).
     void writeAround(const char* text, size_t length) const;
