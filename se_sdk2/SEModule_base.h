@@ -8,6 +8,7 @@
 
 #include "SEPin.h"
 #include "se_abi.h"
+#include "sleep_countdown.h"
 
 class SEModule_base {
 public:
@@ -46,6 +47,12 @@ public:
     const ProcessFunctionRef& CurrentProcessFunction() const { return m_process_function; }
 
     void ProcessNothing(int32_t start_offset, int32_t sample_count);
+
+    // Counts a call's samples on `countdown` and asks the host to sleep once
+    // it has run out.
+    void CountTowardsSleep(SleepCountdown& countdown, int32_t sample_count) {
+        if (countdown.Elapse(sample_count)) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
+    }
 
     static intptr_t SE_CALL DispatcherEntry(SEModuleRecord* record, int32_t opcode, int32_t index, int32_t value,
                                             void* pointer, float float_value);

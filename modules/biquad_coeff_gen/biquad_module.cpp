@@ -7,13 +7,10 @@
 
 #include "coefficient_tables.h"
 #include "filter_routines.h"
-#include "pin_descriptions.h"
 #include "res_balance.h"
 #include "se_library.h"
 
 using namespace biquad;
-
-SE_MODULE_LIBRARY(Module)
 
 namespace {
 
@@ -77,8 +74,6 @@ Module::Module(HostCallback callback, intptr_t host_value)
       m_b2_pin(nullptr),
       m_function_pin(nullptr),
       m_sleep_reload(0),
-      m_sleep_countdown(0),
-      m_sleep_armed(0),
       m_pitch_streaming(0),
       m_res_streaming(0),
       m_gain_streaming(0),
@@ -95,14 +90,6 @@ Module::Module(HostCallback callback, intptr_t host_value)
 
 Module::~Module() {}
 
-bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
-    void* const variables[kPinCount] = {
-        &m_pitch, &m_res,  &m_gain, &m_filter_type,     &m_quality,   &m_active,      &m_a0,      &m_a1,
-        &m_a2,    &m_b1,   &m_b2,   &m_filter_function, &m_freq_mode, &m_engine_output, &m_cascade, &m_res_balancing,
-    };
-    return DescribePinFromTable(kPinDescriptions, variables, index, properties);
-}
-
 void Module::Open() {
     SEModule_base::Open();
     m_sleep_reload = BlockSize();
@@ -112,45 +99,45 @@ void Module::Open() {
     if (TablesNeedRebuild(sample_rate)) BuildTables(sample_rate);
     // Null where the host counted fewer pins than the module describes:
     // statuses go only to pins that exist.
-    m_a0_pin = BuiltPin(kPinA0);
-    m_a1_pin = BuiltPin(kPinA1);
-    m_a2_pin = BuiltPin(kPinA2);
-    m_b1_pin = BuiltPin(kPinB1);
-    m_b2_pin = BuiltPin(kPinB2);
-    m_function_pin = BuiltPin(kPinFilterFunction);
+    m_a0_pin = BuiltPin(kA0Pin);
+    m_a1_pin = BuiltPin(kA1Pin);
+    m_a2_pin = BuiltPin(kA2Pin);
+    m_b1_pin = BuiltPin(kB1Pin);
+    m_b2_pin = BuiltPin(kB2Pin);
+    m_function_pin = BuiltPin(kFilterFunctionPin);
 }
 
 void Module::PinStatusChanged(SEPin* pin) {
     const int32_t clock = SampleClock();
     const int32_t streaming = pin->m_status == PIN_STREAMING ? 1 : 0;
     switch (pin->m_index) {
-        case kPinPitchFreq:
+        case kPitchFreqPin:
             m_pitch_streaming = streaming;
             break;
-        case kPinResQ:
+        case kResQPin:
             m_res_streaming = streaming;
             break;
-        case kPinGain:
+        case kGainPin:
             m_gain_streaming = streaming;
             break;
-        case kPinFilterType:
+        case kFilterTypePin:
             SelectRoutine(clock);
             break;
-        case kPinActive:
+        case kActivePin:
             if (m_active == 0) {
                 TurnOff(clock);
             } else {
                 SelectRoutine(clock);
             }
             break;
-        case kPinFreqMode:
+        case kFreqModePin:
             // Copied now: a later Open at another rate leaves this instance's
             // scale as it was until its next mode event.
             m_freq_scale = m_freq_mode == kModeKhz ? s_khz_scale : s_hz_scale;
             SelectRoutine(clock);
             break;
-        case kPinCascade:
-        case kPinResBalancing:
+        case kCascadePin:
+        case kResBalancingPin:
             m_res_balance = ResBalanceFactor(m_filter_type, m_cascade, m_res_balancing != 0);
             break;
         default:
@@ -198,8 +185,11 @@ void Module::UpdateOutputStatus(int32_t clock) {
         if (m_quality != 0) m_controls_streaming = 0;
         ReportCoefficients(clock, status);
     }
-    m_sleep_armed = status == PIN_STREAMING ? 0 : 1;
-    m_sleep_countdown = m_sleep_reload;
+    if (status == PIN_STREAMING) {
+        m_sleep.Stop();
+    } else {
+        m_sleep.Restart(m_sleep_reload);
+    }
 }
 
 void Module::Report(SEPin* pin, int32_t clock, int32_t status) {
@@ -215,12 +205,12 @@ void Module::ReportCoefficients(int32_t clock, int32_t status) {
 }
 
 void Module::ProcessOff(int32_t start_offset, int32_t sample_count) {
-    CountDownToSleep(sample_count);
+    CountTowardsSleep(m_sleep, sample_count);
     FillBlock(kOffCoefficients, start_offset, sample_count);
 }
 
 void Module::ProcessBypass(int32_t start_offset, int32_t sample_count) {
-    CountDownToSleep(sample_count);
+    CountTowardsSleep(m_sleep, sample_count);
     FillBlock(kBypassCoefficients, start_offset, sample_count);
 }
 
@@ -239,18 +229,4 @@ void Module::WriteFirstSample(const Coefficients& c) {
     m_a2[0] = c.a2;
     m_b1[0] = c.b1;
     m_b2[0] = c.b2;
-}
-
-void Module::CountDownToSleep(int32_t sample_count) {
-    // A call of no samples counts nothing, and a negative count must not
-    // wind the countdown back up.
-    if (sample_count <= 0) return;
-    // Held at 0 rather than counting on, and never counted down from below
-    // 0: neither a host that keeps calling a settled module nor a block size
-    // below 0 may wrap the count round to positive.
-    if (m_sleep_countdown > 0) m_sleep_countdown -= sample_count;
-    if (m_sleep_countdown <= 0) {
-        m_sleep_countdown = 0;
-        HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
-    }
 }

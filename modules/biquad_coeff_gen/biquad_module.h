@@ -43,7 +43,6 @@ private:
     static double Resonance(float res, float balance);
     void FillBlock(const biquad::Coefficients& c, int32_t start_offset, int32_t sample_count);
     void WriteFirstSample(const biquad::Coefficients& c);
-    void CountDownToSleep(int32_t sample_count);
 
     float* m_pitch;  // "Pitch/Freq" samples
     float* m_res;    // "Res/Q 0:10" samples
@@ -62,8 +61,7 @@ private:
     SEPin* m_b2_pin;
     SEPin* m_function_pin;
     int32_t m_sleep_reload;     // samples: the block size at open
-    int32_t m_sleep_countdown;  // samples left before asking the host to sleep
-    int32_t m_sleep_armed;      // 1 while the outputs are reported settled
+    SleepCountdown m_sleep;     // runs while the outputs are reported settled
     int32_t m_pitch_streaming;
     int32_t m_res_streaming;
     int32_t m_gain_streaming;

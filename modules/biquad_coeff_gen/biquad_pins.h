@@ -1,28 +1,30 @@
-// Pin indices and list values of the coefficient generator.
+// The coefficient generator's pins and list values.
 #ifndef BIQUAD_COEFF_GEN_BIQUAD_PINS_H
 #define BIQUAD_COEFF_GEN_BIQUAD_PINS_H
 
 #include <stdint.h>
 
+namespace biquad {
+
 // Users' patches store connections and settings by these indices: never
 // reorder, reuse or remove one.
-enum BiquadPin : int32_t {
-    kPinPitchFreq = 0,
-    kPinResQ = 1,
-    kPinGain = 2,
-    kPinFilterType = 3,
-    kPinQuality = 4,
-    kPinActive = 5,
-    kPinA0 = 6,
-    kPinA1 = 7,
-    kPinA2 = 8,
-    kPinB1 = 9,
-    kPinB2 = 10,
-    kPinFilterFunction = 11,
-    kPinFreqMode = 12,
-    kPinEngineOutput = 13,
-    kPinCascade = 14,
-    kPinResBalancing = 15,
+enum Pin : int32_t {
+    kPitchFreqPin = 0,        // "Pitch/Freq"
+    kResQPin = 1,             // "Res/Q 0:10"
+    kGainPin = 2,             // "Gain 0:10"
+    kFilterTypePin = 3,       // "Filter Type"
+    kQualityPin = 4,          // "Quality"
+    kActivePin = 5,           // "Active"
+    kA0Pin = 6,               // "(*) a0"
+    kA1Pin = 7,               // "a1"
+    kA2Pin = 8,               // "a2"
+    kB1Pin = 9,               // "b1"
+    kB2Pin = 10,              // "b2"
+    kFilterFunctionPin = 11,  // "Filter Function"
+    kFreqModePin = 12,        // "Pitch/Freq Mode"
+    kEngineOutputPin = 13,    // "Output to TZ_Filter_Engine?"
+    kCascadePin = 14,         // "Cascade"
+    kResBalancingPin = 15,    // "Res Balancing"
     kPinCount = 16
 };
 
@@ -57,5 +59,7 @@ enum FilterFunction : int16_t { kFunctionOff = 0, kFunctionBypass = 1, kFunction
 
 // "Cascade" entries "1" to "8" are stored as 0 to 7.
 constexpr int16_t kCascadeChoices = 8;
+
+}  // namespace biquad
 
 #endif

@@ -11,7 +11,7 @@
 
 template <class Formula, class Cutoff>
 void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
-    if (m_sleep_armed != 0) CountDownToSleep(sample_count);
+    CountTowardsSleep(m_sleep, sample_count);
     // An empty call may come with a start offset at the end of the buffers:
     // read nothing there.
     if (sample_count <= 0) return;

@@ -7,27 +7,7 @@
 #include "delay_time.h"
 #include "se_library.h"
 
-SE_MODULE_LIBRARY(Module)
-
-const SEModuleTexts kModuleTexts = {
-    "TZ_Delay_Damp",
-    "DADI_Dizid_Ude_Ver_TZ2003",
-    "Delay Line with Damped Feedback (lpf)\n"
-    "Ver:2.90\n"
-    "\n"
-    "Features:\n"
-    "Delay time in (s), (ms) or Samples\n"
-    "MODE:\n"
-    "   Modulated Time Mode: Interpolated Output\n"
-    "   Static Time Mode: Sample Accurate Output\n"
-    "ON/OFF activity switch\n"
-    "Variable Max Delay Time\n"
-    "Supports Sample Rates to 384Khz\n"
-    "Adaptive Processing\n"
-    "Gate(Poly Reset): Link if used in a Polyphonic chain\n"
-    "\n"
-    "Terms of use: free for any use, commercial or not.\n"
-    "Provided as is, without warranty of any kind."};
+using namespace delay;
 
 namespace {
 // Shared by every delay in the library and rewritten by each one's Open: the
@@ -37,20 +17,12 @@ float s_factor_seconds = delay::SecondsFactor(44100.0f);
 float s_factor_milliseconds = delay::MillisecondsFactor(44100.0f);
 }  // namespace
 
-bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
-    // The member each pin is bound to, in pin order.
-    void* const variables[kPinCount] = {&m_audio_in,  &m_delay_time, &m_feedback,  &m_damping,
-                                        &m_mode,      &m_active,     &m_delay_out, &m_max_delay,
-                                        &m_time_mode, &m_sleep_mode, &m_mono_mode, &m_gate_in};
-    return DescribePinFromTable(kDelayPinTexts, variables, index, properties);
-}
-
 void Module::Open() {
     SEModule_base::Open();
     m_open_block_size = BlockSize();
     // Null when the host counted fewer pins than the module describes: then
     // there is no output to report on.
-    m_out_pin = BuiltPin(kPinDelayOut);
+    m_out_pin = BuiltPin(kDelayOutPin);
     // A rate that is no positive finite number would turn every time factor
     // of the library to 0, infinity or NaN, also for the instances already
     // running: such an open keeps the rate the library has (44100 Hz until
@@ -90,35 +62,35 @@ void Module::PinStatusChanged(SEPin* pin) {
     const bool streaming = pin->m_status == PIN_STREAMING;
     bool resize = false;
     switch (pin->m_index) {
-        case kPinAudioIn:
+        case kAudioInPin:
             m_audio_streaming = streaming ? 1 : 0;
             m_audio_level = streaming ? 1.0f : pin->CurrentValue();
             break;
-        case kPinDelayTime:
+        case kDelayTimePin:
             m_time_streaming = streaming ? 1 : 0;
             m_time_level = pin->CurrentValue();
             break;
-        case kPinFeedback:
+        case kFeedbackPin:
             m_feedback_streaming = streaming ? 1 : 0;
             m_feedback_level = streaming ? 1.0f : pin->CurrentValue();
             break;
-        case kPinDamping:
+        case kDampingPin:
             m_damping_streaming = streaming ? 1 : 0;
             if (!streaming) m_damping_level = pin->CurrentValue();  // while it streams the routines read samples
             break;
-        case kPinActive:
+        case kActivePin:
             if (m_active == 0) {
                 m_buffer.reset();  // off: the memory goes back at once
                 GoInactive();
             }
             break;  // on: the line is made below when there is none
-        case kPinMaxDelay:
+        case kMaxDelayPin:
             resize = m_allocated_max_delay != m_max_delay;
             break;
-        case kPinTimeMode:
+        case kTimeModePin:
             SetTimeFactor();
             break;
-        case kPinGate:
+        case kGatePin:
             PolyReset(pin);
             return;  // a gate changes nothing else
         default:  // Mode, Sleep Mode, Mono Mode: read where they are used
@@ -167,7 +139,7 @@ ProcessFunctionRef Module::MainRoutine() const {
 void Module::GoInactive() {
     SetProcessFunction(ProcessRef<Module, &Module::ProcessInactive>());
     ReportOutput(SampleClock(), PIN_ONE_OFF);
-    m_sleep_countdown = m_open_block_size;
+    m_sleep.Restart(m_open_block_size);
 }
 
 void Module::ReportOutput(int32_t clock, int32_t status) {

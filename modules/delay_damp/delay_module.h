@@ -52,7 +52,6 @@ private:
     void DetectSettledOutput(int32_t start, int32_t count);
     void SettleFrom(int32_t clock);
     void ReportOutput(int32_t clock, int32_t status);  // on Dly_Out, when it was built
-    void CountDownToSleep(int32_t count);
 
     // Pin variables and state, in the order the module keeps them.
     float* m_audio_in = nullptr;
@@ -74,7 +73,8 @@ private:
     int32_t m_settle_countdown = 0;  // quiet samples still needed before settling
     int32_t m_settle_reload = 0;
     int32_t m_open_block_size = 0;
-    int32_t m_sleep_countdown = 0;  // samples before the idle routines ask to sleep
+    // The idle routines' countdown; a switch-off restarts it, settling does not.
+    SleepCountdown m_sleep = SleepCountdown::RunOut();
     int32_t m_settle_watch = 0;
     int32_t m_settle_block_counts = 0;   // the present block began under the watch and has stayed quiet
     int32_t m_settle_at_next_block = 0;  // the count ran out inside a block: settle where the next begins

@@ -1,27 +1,26 @@
-// The delay module's pins as the host sees them, and the values of its lists.
+// The delay line's pins and list values.
 #ifndef DELAY_DAMP_DELAY_PINS_H
 #define DELAY_DAMP_DELAY_PINS_H
 
 #include <stdint.h>
 
-#include "se_abi.h"
-#include "se_pin_table.h"
+namespace delay {
 
-// Pin indices. Users' patches store these numbers: never insert, remove or
-// reorder an entry.
-enum DelayPin : int32_t {
-    kPinAudioIn = 0,
-    kPinDelayTime = 1,
-    kPinFeedback = 2,
-    kPinDamping = 3,
-    kPinMode = 4,
-    kPinActive = 5,
-    kPinDelayOut = 6,
-    kPinMaxDelay = 7,
-    kPinTimeMode = 8,
-    kPinSleepMode = 9,
-    kPinMonoMode = 10,
-    kPinGate = 11,
+// Pin indices in their fixed order. Users' patches store these numbers:
+// never insert, remove or reorder an entry.
+enum Pin : int32_t {
+    kAudioInPin = 0,    // "Audio_In"
+    kDelayTimePin = 1,  // "Delay_Time"
+    kFeedbackPin = 2,   // "Fbk +/-10"
+    kDampingPin = 3,    // "Damping 0-10"
+    kModePin = 4,       // "Mode"
+    kActivePin = 5,     // "Active"
+    kDelayOutPin = 6,   // "Dly_Out"
+    kMaxDelayPin = 7,   // "Max Delay(s)"
+    kTimeModePin = 8,   // "Time Mode"
+    kSleepModePin = 9,  // "Sleep Mode"
+    kMonoModePin = 10,  // "Midi_to_CV:Mono Mode(Poly Reset)"
+    kGatePin = 11,      // "Midi_to_CV:Gate(Poly Reset)"
     kPinCount = 12
 };
 
@@ -34,23 +33,6 @@ constexpr int16_t kDefaultMaxDelay = 2;
 // "Time Mode" list values: how Delay_Time's volts are read.
 enum TimeMode : int16_t { kTimeSeconds = 0, kTimeMilliseconds = 1, kTimeSamples = 2 };
 
-// Everything of a pin's description but its variable, which is per instance.
-constexpr SEPinDescription kDelayPinTexts[kPinCount] = {
-    {"Audio_In", DR_IN, DT_FSAMPLE, "0", nullptr, IO_SIGNAL_INPUT},
-    {"Delay_Time", DR_IN, DT_FSAMPLE, "1.000", nullptr, 0},
-    {"Fbk +/-10", DR_IN, DT_FSAMPLE, "0.000", "10,-10,10,-10", 0},
-    {"Damping 0-10", DR_IN, DT_FSAMPLE, "0.0", "10,0,10,0", 0},
-    {"Mode", DR_IN, DT_CHOICE, "1", "Static Time,Modulated Time", 0},
-    {"Active", DR_IN, DT_CHOICE, "0", "OFF,ON", 0},
-    {"Dly_Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0},
-    {"Max Delay(s)", DR_SETTING, DT_CHOICE, "2",
-     "10.920=0,5.460,2.730,1.360,0.680,0.340,0.170,0.085 (4096sm),0.040 (2048sm),0.020 (1024sm),0.010 "
-     "(512sm),0.005 (256sm)",
-     0},
-    {"Time Mode", DR_IN, DT_CHOICE, "0", "Time(s),Time(ms),Samples", 0},
-    {"Sleep Mode", DR_IN, DT_CHOICE, "0", "OFF,ON", 0},
-    {"Midi_to_CV:Mono Mode(Poly Reset)", DR_IN, DT_CHOICE, "0", "On=1,Off=0", 0},
-    {"Midi_to_CV:Gate(Poly Reset)", DR_IN, DT_FSAMPLE, "0", nullptr, 0},
-};
+}  // namespace delay
 
 #endif

@@ -113,22 +113,16 @@ void Module::SettleFrom(int32_t clock) {
     ReportOutput(clock, PIN_ONE_OFF);
 }
 
-// The countdown that a switch-off sets is not reloaded here: once it has
-// run out, every idle block asks to sleep. It stops at 0 instead of running
-// on, so hours of idle blocks cannot wrap it.
-void Module::CountDownToSleep(int32_t count) {
-    m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;
-    if (m_sleep_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
-}
-
+// Settling does not restart the countdown that a switch-off set: once it
+// has run out, every idle block asks to sleep.
 void Module::ProcessSettled(int32_t start, int32_t count) {
     if (count <= 0) return;
-    CountDownToSleep(count);
+    CountTowardsSleep(m_sleep, count);
     std::fill(m_delay_out + start, m_delay_out + start + count, m_audio_level);
 }
 
 void Module::ProcessInactive(int32_t start, int32_t count) {
     if (count <= 0) return;
     std::fill(m_delay_out + start, m_delay_out + start + count, 0.0f);
-    CountDownToSleep(count);
+    CountTowardsSleep(m_sleep, count);
 }

@@ -158,7 +158,7 @@ void Module::HoldChanged() {
         return;
     }
     SetProcessFunction(kRoutines[kHold]);
-    m_hold_countdown = m_open_block_size;
+    m_sleep.Restart(m_open_block_size);
     ReportOutput(PIN_ONE_OFF);
 }
 
@@ -177,7 +177,7 @@ void Module::ActiveChanged() {
     for (double& phase : m_phase) phase = 0.0;
     SetProcessFunction(kRoutines[kSilence]);
     DrawOnNextBlock();
-    m_hold_countdown = m_open_block_size;
+    m_sleep.Restart(m_open_block_size);
     ReportOutput(PIN_ONE_OFF);
 }
 

@@ -14,7 +14,7 @@
 #include <stdint.h>
 
 #include "analogue_drift.h"
-#include "osc_pins.h"
+#include "multi_osc_pins.h"
 #include "se_library.h"
 
 class Module : public SEModule_base, private multi_osc::AnalogueDrift {
@@ -104,7 +104,8 @@ private:
     int32_t m_sync_streaming = 0;
     int32_t m_phase_streaming_count = 0;
     int32_t m_open_block_size = 0;
-    int32_t m_hold_countdown = 0;  // samples before ProcessHold or ProcessSilence asks to sleep
+    // Counted by ProcessHold and ProcessSilence alone; restarted as either begins.
+    SleepCountdown m_sleep = SleepCountdown::RunOut();
     float m_last_output = 0.0f;    // the last "Wave.Out" sample any routine wrote: what HOLD repeats
     void* m_link = nullptr;        // "TZ_Osc_Link_2k": the provider's array of table addresses
     int32_t m_link_connected = 0;  // the link was connected at Open

@@ -210,12 +210,7 @@ void Module::ProcessSync(int32_t start_offset, int32_t sample_count) {
 template <bool kHold>
 void Module::ProcessHoldOrSilence(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;  // counts nothing down, asks nothing
-    if (m_hold_countdown >= 0) {
-        m_hold_countdown -= sample_count;
-        if (m_hold_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
-    } else {
-        HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
-    }
+    CountTowardsSleep(m_sleep, sample_count);
     // The last sample written before the hold began: the sample before this
     // call within a block, and what a block shorter than the one sent at open
     // left at its end.

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "osc_pins.h"
+#include "multi_osc_pins.h"
 
 namespace multi_osc {
 

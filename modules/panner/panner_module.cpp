@@ -12,7 +12,7 @@ using namespace panner;
 template <class PanLaw, class VolumeLaw>
 void Module::ProcessPan(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;  // a block of no samples writes nothing
-    CountTowardsSleep(sample_count);
+    CountTowardsSleep(m_sleep, sample_count);
 
     const float* audio = m_audio_in + start_offset;
     const float* volume = m_volume + start_offset;
@@ -29,7 +29,7 @@ void Module::ProcessPan(int32_t start_offset, int32_t sample_count) {
 
 void Module::ProcessSilence(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;
-    CountTowardsSleep(sample_count);
+    CountTowardsSleep(m_sleep, sample_count);
     for (int32_t i = start_offset; i < start_offset + sample_count; ++i) {
         m_left_out[i] = 0.0f;
         m_right_out[i] = 0.0f;
@@ -105,8 +105,11 @@ void Module::PinStatusChanged(SEPin* pin) {
     m_controls_streaming = m_pan_streaming + m_volume_streaming;
     const int32_t state = OutputState();
     ReportOutputs(state);
-    m_sleep_armed = state == PIN_ONE_OFF ? 1 : 0;
-    m_sleep_countdown = m_sleep_reload;
+    if (state == PIN_ONE_OFF) {
+        m_sleep.Restart(m_sleep_reload);
+    } else {
+        m_sleep.Stop();
+    }
 }
 
 void Module::ChooseRoutine() {
@@ -133,12 +136,4 @@ void Module::ReportOutputs(int32_t state) {
     const int32_t clock = SampleClock();
     if (m_left_pin != nullptr) m_left_pin->TransmitStatus(clock, state);
     if (m_right_pin != nullptr) m_right_pin->TransmitStatus(clock, state);
-}
-
-void Module::CountTowardsSleep(int32_t sample_count) {
-    if (m_sleep_armed == 0) return;
-    // The countdown stops at 0 instead of running on: hours of settled output
-    // with a host that keeps calling must not wrap it round to positive.
-    if (m_sleep_countdown > 0) m_sleep_countdown -= sample_count;
-    if (m_sleep_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
 }

@@ -30,7 +30,6 @@ private:
     void ChooseRoutine();
     int32_t OutputState() const;
     void ReportOutputs(int32_t state);
-    void CountTowardsSleep(int32_t sample_count);
 
     // Bound to the pins: the host writes the buffer addresses and list values.
     float* m_audio_in = nullptr;
@@ -44,8 +43,7 @@ private:
     SEPin* m_left_pin = nullptr;  // null when the host built fewer pins
     SEPin* m_right_pin = nullptr;
     int32_t m_sleep_reload = 0;     // samples: one block size, read at open
-    int32_t m_sleep_countdown = 0;  // samples still to run before asking to sleep
-    int32_t m_sleep_armed = 0;      // the outputs were last reported settled
+    SleepCountdown m_sleep;         // runs while the outputs are reported settled
     int32_t m_pan_streaming = 0;
     int32_t m_volume_streaming = 0;
     int32_t m_audio_streaming = 0;

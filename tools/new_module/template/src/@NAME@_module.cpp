@@ -10,7 +10,7 @@ using namespace @NAME@;
 template <class Law, class GainRead>
 void Module::ProcessGain(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;  // a call of no samples reads and writes nothing
-    CountTowardsSleep(sample_count);
+    CountTowardsSleep(m_sleep, sample_count);
     GainRead::template Apply<Law>(m_audio_in + start_offset, m_gain + start_offset, m_audio_out + start_offset,
                                   sample_count);
 }
@@ -54,8 +54,11 @@ void Module::PinStatusChanged(SEPin* pin) {
     // to sleep.
     const int32_t state = OutputState();
     if (m_out_pin != nullptr) m_out_pin->TransmitStatus(SampleClock(), state);
-    m_sleep_armed = state == PIN_ONE_OFF ? 1 : 0;
-    m_sleep_countdown = m_sleep_reload;
+    if (state == PIN_ONE_OFF) {
+        m_sleep.Restart(m_sleep_reload);
+    } else {
+        m_sleep.Stop();
+    }
 }
 
 void Module::ChooseRoutine() {
@@ -70,14 +73,4 @@ int32_t Module::OutputState() const {
     const float level = m_audio_level * m_gain_level;
     if (level == 0.0f || std::isnan(level)) return PIN_ONE_OFF;
     return m_audio_streaming + m_gain_streaming != 0 ? PIN_STREAMING : PIN_ONE_OFF;
-}
-
-// Settled for one block size of samples: ask the host to sleep, and again in
-// every block until a notification restarts the countdown.
-void Module::CountTowardsSleep(int32_t sample_count) {
-    if (m_sleep_armed == 0) return;
-    // Stops at 0 rather than running on: hours of settled output with a host
-    // that keeps calling must not wrap it round to positive.
-    if (m_sleep_countdown > 0) m_sleep_countdown -= sample_count;
-    if (m_sleep_countdown <= 0) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
 }

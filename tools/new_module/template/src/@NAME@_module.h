@@ -25,7 +25,6 @@ public:
 private:
     void ChooseRoutine();
     int32_t OutputState() const;
-    void CountTowardsSleep(int32_t sample_count);
 
     // Bound to the pins: the host writes the buffer addresses and the list value.
     float* m_audio_in = nullptr;
@@ -43,8 +42,7 @@ private:
     // status reports rather than a write past the pin array.
     SEPin* m_out_pin = nullptr;
     int32_t m_sleep_reload = 0;     // samples: one block size, read at open
-    int32_t m_sleep_countdown = 0;  // samples still to run before asking to sleep
-    int32_t m_sleep_armed = 0;      // the output was last reported settled
+    SleepCountdown m_sleep;         // runs while the output is reported settled
 };
 
 #endif
