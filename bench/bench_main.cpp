@@ -19,28 +19,22 @@
 
 #include "against.h"
 #include "catalogue.h"
+#include "module_benches.h"
 #include "module_subject.h"
 #include "report.h"
 
 namespace {
 
-// Registers the cases of each module whose library is beside the program.
+// Adds the cases of each registered module whose library is beside the
+// program.
 void AddModuleCases() {
-    struct ModuleCases {
-        const char* module;
-        void (*add)();
-    };
-    const ModuleCases modules[] = {{"panner", bench::AddPannerCases},
-                                   {"biquad_coeff_gen", bench::AddBiquadCases},
-                                   {"delay_damp", bench::AddDelayCases},
-                                   {"multi_osc", bench::AddOscillatorCases}};
-    for (const ModuleCases& cases : modules) {
+    for (const bench::ModuleBench& bench : bench::ModuleBenches()) {
         std::string error;
-        if (bench::LoadModuleLibrary(cases.module, "", &error) == nullptr) {
-            std::fprintf(stderr, "%s not benchmarked: %s\n", cases.module, error.c_str());
+        if (bench::LoadModuleLibrary(bench.module, "", &error) == nullptr) {
+            std::fprintf(stderr, "%s not benchmarked: %s\n", bench.module.c_str(), error.c_str());
             continue;
         }
-        cases.add();
+        bench.add_cases();
     }
 }
 

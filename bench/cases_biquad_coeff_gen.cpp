@@ -1,6 +1,7 @@
 // The coefficient generator: every filter type per sample in "Oct" and
 // "Khz" mode, every type once per block, the Economy first-sample output,
 // the generator settled, and its routines on signals at denormal levels.
+#include "module_benches.h"
 #include "module_tasks.h"
 #include "standard_inputs.h"
 
@@ -88,5 +89,27 @@ void AddBiquadCases() {
         });
     }
 }
+
+namespace {
+
+std::vector<Goal> ModuleGoals() {
+    const std::vector<std::string> cookbook = {peer::kCookbookTanFloat, peer::kCookbookTanDouble,
+                                               peer::kCookbookSinCosFloat, peer::kCookbookSinCosDouble};
+    return {
+        {"Coefficient generator, Realtime per-sample (16 types, Oct and Khz)", "at most 2.5 x the 1-in 5-out limit",
+         2.5, true, WorstOverLimit("biquad_coeff_gen/per-sample/", limit::kOneInFiveOut)},
+        {"Coefficient generator, Realtime per-sample (16 types, Oct and Khz)",
+         "at least 2 x faster than the fastest cookbook peer", 2.0, false,
+         SpeedupOverPeers("biquad_coeff_gen/per-sample/", cookbook)},
+        {"Coefficient generator, once per block (16 types)", "at most 1.2 x filling five outputs", 1.2, true,
+         WorstOverLimit("biquad_coeff_gen/once-per-block/", limit::kFillFive)},
+        {"Coefficient generator, denormal controls", "at most 1.3 x normal controls", 1.3, true,
+         WorstDenormal("biquad_coeff_gen")},
+    };
+}
+
+const bool kRegistered = RegisterModuleBench({"biquad_coeff_gen", AddBiquadCases, ModuleGoals});
+
+}  // namespace
 
 }  // namespace bench

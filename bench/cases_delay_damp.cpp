@@ -1,5 +1,6 @@
 // The delay line: its seven main routines, the settled routine, the module
 // settled, and its feedback tail and very low levels against normal audio.
+#include "module_benches.h"
 #include "module_tasks.h"
 #include "standard_inputs.h"
 
@@ -98,5 +99,24 @@ void AddDelayCases() {
     AddRoutineTask("delay_damp/denormal/low", Role::kDenormal, limit,
                    [] { return TailCase(Scaled(AudioNoise(kTailRingSamples), kDenormalScale)); });
 }
+
+namespace {
+
+std::vector<Goal> ModuleGoals() {
+    return {
+        {"Delay, modulated time, streaming feedback and damping", "at most 5 x its limit", 5.0, true,
+         WorstOverLimit("delay_damp/modulated", limit::kDelayLine)},
+        {"Delay, modulated time, streaming feedback and damping", "at least 2 x faster than STK DelayL + OnePole",
+         2.0, false, SpeedupOverPeers("delay_damp/modulated", {peer::kStkDelayLOnePole})},
+        {"Delay, static time, dry", "at most 2 x its limit", 2.0, true,
+         WorstOverLimit("delay_damp/static-time-dry", limit::kDelayLine)},
+        {"Delay, feedback tail and denormal input", "at most 1.3 x normal audio", 1.3, true,
+         WorstDenormal("delay_damp")},
+    };
+}
+
+const bool kRegistered = RegisterModuleBench({"delay_damp", AddDelayCases, ModuleGoals});
+
+}  // namespace
 
 }  // namespace bench

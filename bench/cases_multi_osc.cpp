@@ -1,6 +1,7 @@
 // The oscillator: its rendering routines with one and four waves, pulse,
 // noise and sync, HOLD, the oscillator settled, and its waves at denormal
 // levels against normal ones.
+#include "module_benches.h"
 #include "module_tasks.h"
 #include "standard_inputs.h"
 
@@ -82,5 +83,24 @@ void AddOscillatorCases() {
                        [=] { return StreamingLevels(Oscillator(accuracy, waves, kSaw), waves, kDenormalScale); });
     }
 }
+
+namespace {
+
+std::vector<Goal> ModuleGoals() {
+    return {
+        {"Oscillator, one plain wave, block-accurate", "at most 4.5 x the 1-out limit", 4.5, true,
+         WorstOverLimit("multi_osc/block-accurate/1-saw", limit::kOneOut)},
+        {"Oscillator, one plain wave, block-accurate", "at least 10 x faster than STK BlitSaw", 10.0, false,
+         SpeedupOverPeers("multi_osc/block-accurate/1-saw", {peer::kStkBlitSaw})},
+        {"Oscillator, four plain waves, real-time, streaming root pitch",
+         "at most 1.5 x four single block-accurate waves", 1.5, true,
+         RatioTo("multi_osc/realtime/4-saws", "multi_osc/block-accurate/1-saw", 4.0)},
+        {"Oscillator, denormal levels", "at most 1.3 x normal levels", 1.3, true, WorstDenormal("multi_osc")},
+    };
+}
+
+const bool kRegistered = RegisterModuleBench({"multi_osc", AddOscillatorCases, ModuleGoals});
+
+}  // namespace
 
 }  // namespace bench

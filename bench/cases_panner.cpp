@@ -1,5 +1,6 @@
 // The panner's twelve routines, with streaming controls and with static
 // ones, and the panner settled.
+#include "module_benches.h"
 #include "module_tasks.h"
 #include "standard_inputs.h"
 
@@ -38,5 +39,20 @@ void AddPannerCases() {
     // Everything static: the outputs hold and the panner asks to sleep.
     AddIdleTasks("panner", [] { return Panner(0, 0).volts("Audio_In", 3.0).volts("Volume", 8.0).volts("Pan +/-5", 1.5); });
 }
+
+namespace {
+
+std::vector<Goal> ModuleGoals() {
+    return {
+        {"Panner, streaming pan and volume (all 12 routines)", "at most 1.5 x the 3-in 2-out limit", 1.5, true,
+         WorstOverLimit("panner/stream/", limit::kThreeInTwoOut)},
+        {"Panner, static controls (all 12 routines)", "at most 1.3 x the 1-in 2-out limit", 1.3, true,
+         WorstOverLimit("panner/static/", limit::kOneInTwoOut)},
+    };
+}
+
+const bool kRegistered = RegisterModuleBench({"panner", AddPannerCases, ModuleGoals});
+
+}  // namespace
 
 }  // namespace bench

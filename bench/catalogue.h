@@ -38,16 +38,13 @@ struct Task {
 void AddTask(Task task);
 const std::deque<Task>& Tasks();  // in the order they were added
 
-// Each file of cases adds its tasks.
+// Each file of limits, floors and peers adds its tasks (the modules' case
+// files register themselves: module_benches.h).
 void AddLimits();
 void AddFloors();
 void AddCookbookPeers();
 void AddStkPeers();
 void AddPlainPeers();
-void AddPannerCases();
-void AddBiquadCases();
-void AddDelayCases();
-void AddOscillatorCases();
 // The example patches, rendered whole ("patch/demo" ...), with the modules'
 // share of the patch graph's time and the real-time factor as counters.
 void AddPatchCases();
