@@ -250,79 +250,80 @@ TEST_F(BiquadTest, EconomyForTheEngineWritesBufferPositionZeroWhateverTheStart) 
         EXPECT_NE(violation.find("sample 0 written by a call on [32, 64)"), std::string::npos) << violation;
 }
 
-TEST_F(BiquadTest, SettledOutputsAskToSleepOnceABlockSizeHasPassedSinceTheLastEvent) {
-    // The module counts the block size it was opened with (1000), the host
-    // calls in blocks of 256 and keeps calling after each request.
-    for (int type : {reference::kLpfB, reference::kOff, reference::kBypass}) {
+TEST_F(BiquadTest, SettledOutputsAskToSleepOnceTheOpenBlockSizeHasPassedSinceTheLastEvent) {
+    // The module counts the block size it was opened with; the host calls in
+    // blocks of its own and keeps calling after each request. Every case
+    // then sees an empty call (which counts nothing) and a Gain event (which
+    // starts the count again). Clocks are those of the calls that ask.
+    struct SleepCase {
+        const char* what;
+        int type;
+        int32_t open_block;  // what the host sent before the open
+        int32_t host_block;
+        int32_t calls_before_switch_off;  // -1: stays active
+        int32_t calls;
+        std::vector<int64_t> asks;
+        int32_t calls_after_event;
+        std::vector<int64_t> asks_after_event;  // all requests so far
+    };
+    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+    const SleepCase cases[] = {
+        // Totals 256, 512, 768, 1024 (asks), then every call.
+        {"LPF B", reference::kLpfB, 1000, 256, -1, 6, {768, 1024, 1280}, 4, {768, 1024, 1280, 2304}},
+        {"Off", reference::kOff, 1000, 256, -1, 6, {768, 1024, 1280}, 4, {768, 1024, 1280, 2304}},
+        {"Bypass", reference::kBypass, 1000, 256, -1, 6, {768, 1024, 1280}, 4, {768, 1024, 1280, 2304}},
+        // A nonsense block size: the count is over from the first call and
+        // must not wrap round to a long wait.
+        {"LPF B, block size -1", reference::kLpfB, -1, 64, -1, 3, {0, 64, 128}, 2, {0, 64, 128, 192, 256}},
+        {"Off, block size -1", reference::kOff, -1, 64, -1, 3, {0, 64, 128}, 2, {0, 64, 128, 192, 256}},
+        {"Off, lowest block size", reference::kOff, kLowest, 64, -1, 3, {0, 64, 128}, 2, {0, 64, 128, 192, 256}},
+        {"LPF B, lowest block size", reference::kLpfB, kLowest, 64, -1, 3, {0, 64, 128}, 2, {0, 64, 128, 192, 256}},
+        // Active OFF after one call, the pitch streaming (which does not keep
+        // an inactive module awake): 1024 samples after the switch-off.
+        {"switched off", reference::kLpfA, 1024, 300, 1, 5, {1200, 1500}, 4, {1200, 1500, 2700}},
+    };
+    for (const SleepCase& c : cases) {
+        SCOPED_TRACE(c.what);
         host::InstanceOptions options;
-        options.block_size = 256;
+        options.block_size = c.host_block;
         options.send_rate_and_block = false;
         options.honour_sleep = false;
         host::Instance& instance = Make(options);
-        instance.setChoice(kType, type);
+        instance.setChoice(kType, c.type);
         instance.setChoice(kEngineOutput, kNo);
-        instance.setValue(kPitch, 0.5f);
+        if (c.calls_before_switch_off >= 0) {
+            instance.setSignal(kPitch, PitchRamp);
+        } else {
+            instance.setValue(kPitch, 0.5f);
+        }
         instance.dispatch(DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
-        instance.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, 1000);
+        instance.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, c.open_block);
         instance.open();
-        instance.process(6 * 256);
-        // Totals 256, 512, 768, 1024 (asks), then every call.
-        EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{768, 1024, 1280})) << reference::TypeName(type);
-        instance.sendStatus(kGain, PIN_ONE_OFF);  // any event starts the count again
-        instance.process(4 * 256);
-        EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{768, 1024, 1280, 2304})) << reference::TypeName(type);
+        int64_t switched_off_at = 0;
+        if (c.calls_before_switch_off >= 0) {
+            instance.process(static_cast<int64_t>(c.calls_before_switch_off) * c.host_block);
+            switched_off_at = instance.clock();
+            instance.setChoice(kActive, 0);
+        }
+        instance.process(static_cast<int64_t>(c.calls) * c.host_block);
+        EXPECT_EQ(SleepClocks(instance), c.asks);
+        instance.processCall(0, 0);
+        EXPECT_EQ(SleepClocks(instance), c.asks);
+        instance.sendStatus(kGain, PIN_ONE_OFF);
+        instance.process(static_cast<int64_t>(c.calls_after_event) * c.host_block);
+        EXPECT_EQ(SleepClocks(instance), c.asks_after_event);
         for (const auto& call : instance.callsOf(HOST_SLEEP)) EXPECT_TRUE(call.during_processing);
-        // Settled: one value on every output throughout.
+        // Settled: one value on every output from the switch-off (or the
+        // start) on, and zeros once switched off.
         for (int pin : kCoefficientPins) {
             const std::vector<float>& samples = instance.output(pin);
-            EXPECT_EQ(std::count(samples.begin(), samples.end(), samples.front()),
-                      static_cast<std::ptrdiff_t>(samples.size()));
+            const auto settled = samples.begin() + switched_off_at;
+            EXPECT_EQ(std::count(settled, samples.end(), *settled), samples.end() - settled) << "pin " << pin;
+            if (c.calls_before_switch_off >= 0) {
+                EXPECT_EQ(*settled, 0.0f) << "pin " << pin;
+            }
         }
     }
-}
-
-TEST_F(BiquadTest, ABlockSizeBelowZeroEndsTheCountdownAtOnce) {
-    // A nonsense block size from the host: the count is over from the first
-    // call and must not wrap round to a long wait. Empty calls count nothing.
-    for (int type : {reference::kLpfB, reference::kOff}) {
-        for (int32_t reload : {-1, std::numeric_limits<int32_t>::min()}) {
-            host::InstanceOptions options;
-            options.block_size = 64;
-            options.send_rate_and_block = false;
-            options.honour_sleep = false;
-            host::Instance& instance = Make(options);
-            instance.setChoice(kType, type);
-            instance.setValue(kPitch, 0.5f);
-            instance.dispatch(DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
-            instance.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, reload);
-            instance.open();
-            instance.process(3 * 64);
-            EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{0, 64, 128}))
-                << reference::TypeName(type) << ", block size " << reload;
-            instance.processCall(0, 0);
-            EXPECT_EQ(instance.callsOf(HOST_SLEEP).size(), 3u) << reference::TypeName(type);
-        }
-    }
-}
-
-TEST_F(BiquadTest, InactiveModuleCountsDownAndWritesZeros) {
-    // Active OFF with a block size of 1024 at open: the first request comes
-    // in the call that brings the total since the last event to 1024.
-    host::InstanceOptions options;
-    options.block_size = 300;
-    options.send_rate_and_block = false;
-    options.honour_sleep = false;
-    host::Instance& instance = Make(options);
-    instance.setChoice(kType, reference::kLpfA);
-    instance.setSignal(kPitch, PitchRamp);  // streaming does not keep an inactive module awake
-    instance.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, 1024);
-    instance.open();
-    instance.process(300);
-    instance.setChoice(kActive, 0);
-    instance.process(5 * 300);
-    EXPECT_EQ(SleepClocks(instance), (std::vector<int64_t>{1200, 1500}));
-    for (int pin : kCoefficientPins)
-        for (int64_t clock = 300; clock < 1800; ++clock) ASSERT_EQ(instance.output(pin)[static_cast<size_t>(clock)], 0.0f);
 }
 
 TEST_F(BiquadTest, OutputsSettleWhenTheLastControlStopsStreaming) {
