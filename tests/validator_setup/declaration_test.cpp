@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
+#include "hostile_class_names.h"
 #include "module_declaration.h"
 #include "module_library.h"
 #include "validation_setup.h"
@@ -189,20 +189,12 @@ TEST(ValidationSetUp, HoldsALibraryWithoutADeclarationToTheGeneralRules) {
     EXPECT_FALSE(setup.declaration.denormals);
 }
 
-std::vector<std::string> ListOf(const std::string& text) {
-    std::vector<std::string> names;
-    std::stringstream list(text);
-    for (std::string name; std::getline(list, name, ',');)
-        if (!name.empty()) names.push_back(name);
-    return names;
-}
-
 // Each module library of the build that has a declaration in its folder
 // finds it where the build copied it, beside the library, and it resolves
 // against the pins the library describes; the others have none.
 TEST(ValidationSetUp, FindsEachModulesDeclarationBesideItsLibrary) {
-    const std::vector<std::string> declared = ListOf(SE_DECLARED_MODULES);
-    for (const std::string& name : ListOf(SE_SETUP_MODULES)) {
+    const std::vector<std::string> declared = validation::SplitNameList(SE_DECLARED_MODULES);
+    for (const std::string& name : validation::SplitNameList(SE_SETUP_MODULES)) {
         const std::string library = LibraryPath(name);
         const validation::ValidationSetup setup = validation::SetUpValidation(library);
         EXPECT_TRUE(setup.ready()) << name << ": " << setup.error;
