@@ -1,9 +1,12 @@
-# se_add_module_library(NAME SOURCES... [EXTRA_EXPORTS sym...])
+# se_add_module_library(NAME SOURCES... [EXTRA_EXPORTS sym...] [DECLARATION file])
 #
 # Builds one module library named exactly NAME.so / NAME.dll with the
 # framework compiled in, exporting getModuleProperties and makeModule (plus
 # EXTRA_EXPORTS, for test libraries only), and the "SE_MODULE" marker closing
-# its code section.
+# its code section. The module's declaration to the validator (DECLARATION,
+# or NAME.validation.json in the calling folder when there is one) is copied
+# beside the library as NAME.validation.json, where modhost and the tests
+# look for it.
 #
 # Everything a library needs to come out as the host expects is set on its
 # own target, whichever project calls this and from whatever folder: strict
@@ -73,8 +76,22 @@ function(se_framework_objects)
   endif()
 endfunction()
 
+# se_module_declaration(NAME FILE): FILE beside the library NAME, as
+# NAME.validation.json, copied with every link of the library; an edited
+# declaration links the library again.
+function(se_module_declaration name file)
+  get_filename_component(file ${file} ABSOLUTE)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "se_add_module_library(${name}): no declaration ${file}")
+  endif()
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} $<TARGET_FILE_DIR:${name}>/${name}.validation.json
+    VERBATIM)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${file})
+endfunction()
+
 function(se_add_module_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;EXTRA_EXPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DECLARATION" "SOURCES;EXTRA_EXPORTS" ${ARGN})
   se_framework_objects()
   add_library(${name} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:se_sdk2>)
   # The marker object goes after every other object on the link line, where
@@ -109,6 +126,12 @@ function(se_add_module_library name)
   endif()
   if(SE_RELEASE)
     se_release_module_library(${name})
+  endif()
+  if(NOT ARG_DECLARATION AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.validation.json)
+    set(ARG_DECLARATION ${CMAKE_CURRENT_SOURCE_DIR}/${name}.validation.json)
+  endif()
+  if(ARG_DECLARATION)
+    se_module_declaration(${name} ${ARG_DECLARATION})
   endif()
 endfunction()
 

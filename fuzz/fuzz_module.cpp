@@ -10,20 +10,19 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "allocation_counter.h"
 #include "hostile_checks.h"
+#include "hostile_class_names.h"
 #include "module_library.h"
 #include "sequence_checks.h"
 #include "sequence_generator.h"
-#include "wavetable_provider.h"
+#include "validation_setup.h"
 
 namespace {
 
 struct Target {
-    std::unique_ptr<host::ModuleLibrary> library;
+    validation::ValidationSetup setup;
     std::unique_ptr<validation::Subject> subject;
     std::set<std::string> ignored;
     validation::HostileClasses classes = validation::kEveryHostileClass;
@@ -33,35 +32,27 @@ Target* g_target = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string error;
-    auto library = host::ModuleLibrary::Load(host::ModuleLibraryPath(host::ExecutableDirectory(), SE_FUZZ_MODULE), &error);
-    if (!library) {
-        std::fprintf(stderr, "fuzz: cannot load %s: %s\n", SE_FUZZ_MODULE, error.c_str());
+    g_target = new Target;
+    g_target->setup =
+        validation::SetUpValidation(host::ModuleLibraryPath(host::ExecutableDirectory(), SE_FUZZ_MODULE));
+    if (!g_target->setup.ready()) {
+        std::fprintf(stderr, "fuzz: cannot set up %s: %s\n", SE_FUZZ_MODULE, g_target->setup.error.c_str());
         std::abort();
     }
-    auto* record = static_cast<SEModuleRecord*>(library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 0));
-    if (record == nullptr) std::abort();
-    std::vector<host::PinInfo> pins = host::DescribePins(record);
-    record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f);
-
-    g_target = new Target;
-    const validation::ModuleTraits& traits = validation::TraitsFor(library->identity().identifier);
-    g_target->subject.reset(new validation::Subject{*library, std::move(pins), traits});
-    g_target->subject->counting = validation::EnableAllocationCounting(*library);
-    if (traits.wavetable_pin >= 0) g_target->subject->wavetable = host::WavetableProvider::Shared().set();
-    g_target->library = std::move(library);
+    g_target->subject.reset(new validation::Subject(validation::SubjectOf(g_target->setup)));
     if (const char* ignore = std::getenv("SE_FUZZ_IGNORE")) {
-        std::stringstream list(ignore);
-        for (std::string name; std::getline(list, name, ',');) g_target->ignored.insert(name);
+        for (const std::string& name : validation::SplitNameList(ignore)) g_target->ignored.insert(name);
     }
     // Hostile classes to leave out, by name: a known fault the sanitizers
     // stop at cannot be let pass any other way.
     if (const char* hold_back = std::getenv("SE_FUZZ_HOLD_BACK")) {
-        std::stringstream list(hold_back);
-        for (std::string name; std::getline(list, name, ',');)
-            for (unsigned c = 0; c < static_cast<unsigned>(validation::HostileClass::kCount); ++c)
-                if (name == validation::NameOf(static_cast<validation::HostileClass>(c)))
-                    g_target->classes &= ~validation::ClassBit(static_cast<validation::HostileClass>(c));
+        std::string unknown;
+        const auto classes = validation::HostileClassesWithout(validation::SplitNameList(hold_back), &unknown);
+        if (!classes) {
+            std::fprintf(stderr, "fuzz: SE_FUZZ_HOLD_BACK names no hostile class '%s'\n", unknown.c_str());
+            std::abort();
+        }
+        g_target->classes = *classes;
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 // memory the module may take in a notification, outputs written only at the
 // buffer's first sample), the library-wide state that makes two instances'
 // outputs differ, and the controls a module reads once per processing call.
-// Looked up by the module identifier; unknown modules get the general rules.
+// Pins by index, as the module's declaration resolves them
+// (module_declaration.h); a module without one gets the general rules.
 #ifndef HOST_VALIDATION_MODULE_TRAITS_H
 #define HOST_VALIDATION_MODULE_TRAITS_H
 
@@ -72,10 +73,6 @@ struct ModuleTraits {
 
     std::vector<SaneRange> sane_ranges;
 };
-
-// The traits of the module with this identifier (the general rules for any
-// other).
-const ModuleTraits& TraitsFor(const std::string& identifier);
 
 // Inputs without a published range count as sane between -10 V and +10 V.
 inline constexpr float kDefaultSaneLow = -1.0f;

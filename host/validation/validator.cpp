@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "allocation_counter.h"
 #include "descriptor_checks.h"
 #include "hostile_checks.h"
 #include "lifecycle_checks.h"
-#include "module_library.h"
 #include "sequence_checks.h"
 #include "thread_checks.h"
-#include "wavetable_provider.h"
+#include "validation_setup.h"
 
 namespace validation {
 
@@ -22,25 +20,13 @@ bool LibraryReport::passed() const {
 LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& options) {
     LibraryReport report;
     report.path = path;
-    std::string error;
-    auto library = host::ModuleLibrary::Load(path, &error);
-    if (!library) {
-        report.error = error;
+    const ValidationSetup setup = SetUpValidation(path, options.declaration);
+    if (setup.library) report.identifier = setup.library->identity().identifier;
+    if (!setup.ready()) {
+        report.error = setup.error;
         return report;
     }
-    report.identifier = library->identity().identifier;
-    const ModuleTraits& traits = TraitsFor(report.identifier);
-
-    SEModuleRecord* record =
-        static_cast<SEModuleRecord*>(library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 0));
-    if (record == nullptr) {
-        report.error = "makeModule made no module";
-        return report;
-    }
-    Subject subject{*library, host::DescribePins(record), traits};
-    record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f);
-    subject.counting = EnableAllocationCounting(*library);
-    if (traits.wavetable_pin >= 0) subject.wavetable = host::WavetableProvider::Shared().set();
+    const Subject subject = SubjectOf(setup);
 
     std::string current_check;
     auto announce = [&](CheckId id) {
@@ -124,16 +110,11 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
     return report;
 }
 
-std::vector<std::string> ShowSequence(const std::string& path, uint64_t seed, bool strict, bool splitting) {
-    std::string error;
-    auto library = host::ModuleLibrary::Load(path, &error);
-    if (!library) return {error};
-    auto* record = static_cast<SEModuleRecord*>(library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 0));
-    if (record == nullptr) return {"makeModule made no module"};
-    const ModuleTraits& traits = TraitsFor(library->identity().identifier);
-    Subject subject{*library, host::DescribePins(record), traits};
-    record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f);
-    if (traits.wavetable_pin >= 0) subject.wavetable = host::WavetableProvider::Shared().set();
+std::vector<std::string> ShowSequence(const std::string& path, const std::string& declaration, uint64_t seed,
+                                      bool strict, bool splitting) {
+    const ValidationSetup setup = SetUpValidation(path, declaration);
+    if (!setup.ready()) return {setup.error};
+    const Subject subject = SubjectOf(setup);
     const Sequence sequence = SequenceForSeed(
         subject, seed, splitting ? SequenceStyle::kSplittable : SequenceStyle::kAnything, strict && !splitting);
     std::vector<std::string> lines{sequence.describe()};
@@ -151,7 +132,7 @@ std::vector<std::string> FormatReport(const LibraryReport& report) {
     std::vector<std::string> lines;
     const std::string who = report.identifier.empty() ? report.path : report.identifier;
     if (!report.error.empty()) {
-        lines.push_back("FAIL  " + who + "  load: " + report.error);
+        lines.push_back("FAIL  " + who + "  set-up: " + report.error);
         return lines;
     }
     for (const CheckReport& check : report.checks) {

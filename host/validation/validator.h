@@ -14,6 +14,8 @@
 namespace validation {
 
 struct ValidationOptions {
+    // The module's declaration; empty: the one beside the library, or none.
+    std::string declaration;
     uint64_t seed = 1;
     int sequences = 10000;  // random sequences; splitting and interleaving run a tenth and a twentieth
     int cycles = 1000;      // create, open and close cycles of each kind
@@ -46,7 +48,7 @@ struct CheckReport {
 struct LibraryReport {
     std::string path;
     std::string identifier;
-    std::string error;  // why the library could not be validated at all
+    std::string error;  // why the library could not be validated at all (its declaration's fault among them)
     std::vector<CheckReport> checks;
     bool passed() const;
 };
@@ -54,8 +56,10 @@ struct LibraryReport {
 LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& options);
 
 // The random sequence the seed gives the library (the robustness run's, or
-// with `splitting` the one the splitting check uses), one action a line.
-std::vector<std::string> ShowSequence(const std::string& path, uint64_t seed, bool strict, bool splitting);
+// with `splitting` the one the splitting check uses), one action a line;
+// `declaration` as in ValidationOptions.
+std::vector<std::string> ShowSequence(const std::string& path, const std::string& declaration, uint64_t seed,
+                                      bool strict, bool splitting);
 
 // One line per check: "PASS  name  (runs)", "FAIL  name  seed N: first counter-example".
 std::vector<std::string> FormatReport(const LibraryReport& report);

@@ -4,18 +4,22 @@
 // properties.
 //
 // The libraries are read from SE_MODULE_DIR (the unpacked release archive)
-// or, without it, from beside this program (the build's own).
+// or, without it, from beside this program (the build's own). Users install
+// no declarations to the validator: each module's comes from the build,
+// beside this program.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "module_declaration.h"
 #include "module_library.h"
 #include "validator.h"
 
@@ -54,6 +58,13 @@ void PrintTo(const Deliverable& deliverable, std::ostream* out) { *out << delive
 std::string LibraryPath(const Deliverable& deliverable) {
     const char* folder = std::getenv("SE_MODULE_DIR");
     return host::ModuleLibraryPath(folder && *folder ? folder : host::ExecutableDirectory(), deliverable.name);
+}
+
+// The build's declaration of the module, or empty where it declares nothing.
+std::string DeclarationPath(const Deliverable& deliverable) {
+    const std::string path =
+        validation::DeclarationPathBeside(host::ModuleLibraryPath(host::ExecutableDirectory(), deliverable.name));
+    return std::ifstream(path).is_open() ? path : std::string();
 }
 
 // "Ver:3.02 - ..." on the about text's second line gives 3 and 2, and the
@@ -136,6 +147,7 @@ TEST_P(ReleasedModule, LoadsWithItsIdentity) {
 
 TEST_P(ReleasedModule, PassesAShortValidation) {
     validation::ValidationOptions options;
+    options.declaration = DeclarationPath(GetParam());
     options.seed = 20261212;
     options.sequences = 40;
     options.cycles = 10;

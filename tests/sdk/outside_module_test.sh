@@ -46,5 +46,21 @@ for preset in native win32; do
     grep -qx "$test" <<<"$listed" || { echo "$preset: the scaffold's project has no test $test"; exit 1; }
   done
 done
+# A declaration to the validator beside the project's CMakeLists.txt lands
+# beside the library on both builds, and the validation reads it: one that
+# names a pin the module does not describe fails it.
+cat >"$WORK/vca/vca.validation.json" <<'JSON'
+{"identifier": "DEV_VCA", "splitting": {"why": "names a pin the module lacks", "read_once_per_call": ["No Such Pin"]}}
+JSON
+for preset in native win32; do
+  (cd "$WORK/vca" && cmake --preset $preset && cmake --build --preset $preset) >"$work/step.log" 2>&1 ||
+    { tail -30 "$work/step.log"; echo "$preset: the build with a declaration failed"; exit 1; }
+  [ -f "$WORK/vca/build/$preset/bin/vca.validation.json" ] || { echo "$preset: no declaration beside the library"; exit 1; }
+done
+if (cd "$WORK/vca" && ctest --preset native -R '^vca_validation_strict$' >"$work/step.log" 2>&1); then
+  echo "the validation passed on a declaration naming a pin the module lacks"; exit 1
+fi
+rm "$WORK/vca/vca.validation.json" "$WORK/vca/build/native/bin/vca.validation.json" "$WORK/vca/build/win32/bin/vca.validation.json"
+echo "== a declaration beside the project reaches both builds and the validation"
 [ -f "$WORK/vca/build/win32/bin/vca.dll" ] || { echo "no DLL"; exit 1; }
 echo "== a validated DLL $((SECONDS - began)) s after unpacking: $WORK/vca/build/win32/bin/vca.dll"

@@ -40,6 +40,7 @@ int Response(const ResponseOptions& options);
 // `modhost validate LIB... [--seed N --sequences N --strict --threads N]`: the validator.
 struct ValidateOptions {
     std::vector<std::string> paths;
+    std::string declaration;  // the one library's declaration; empty: the file beside each library, if any
     uint64_t seed = 1;
     int sequences = 10000;
     int cycles = 1000;

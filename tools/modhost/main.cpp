@@ -42,6 +42,9 @@ void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_cod
         "validate", "Check each library as a careful host would: descriptions, lifecycle, random sequences, buffers, "
                     "memory, FP state, status protocol, splitting and interleaving");
     command->add_option("LIB", options.paths, "Module library files (.so or .dll)")->required();
+    command->add_option("--declaration", options.declaration,
+                        "The library's declaration of what the validator allows it (default: NAME.validation.json "
+                        "beside the library, if there is one; none: the general rules)");
     command->add_option("--seed", options.seed, "Seed of the first random sequence (a failure names its own)");
     command->add_option("--sequences", options.sequences, "Random sequences per library");
     command->add_option("--cycles", options.cycles, "Create, open and close cycles of each kind");

@@ -1,4 +1,4 @@
-// `modhost validate LIB... [--seed N --sequences N --cycles N --strict --threads N]`:
+// `modhost validate LIB... [--declaration FILE --seed N --sequences N --cycles N --strict --threads N]`:
 // runs the validator's catalogue of checks on each library and prints one
 // line per check; exits non-zero when any check fails.
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "contract_report_summary.h"
+#include "hostile_class_names.h"
 #include "terminal.h"
 #include "validate_denormals.h"
 #include "validator.h"
@@ -45,50 +46,41 @@ private:
     bool m_shown = false;
 };
 
-// The classes a strict run sends: every one but those named.
-bool HostileClassesBut(const std::vector<std::string>& names, validation::HostileClasses* classes) {
-    *classes = validation::kEveryHostileClass;
-    for (const std::string& name : names) {
-        bool known = false;
-        for (unsigned c = 0; c < static_cast<unsigned>(validation::HostileClass::kCount); ++c) {
-            const auto hostile = static_cast<validation::HostileClass>(c);
-            if (name != validation::NameOf(hostile)) continue;
-            *classes &= ~validation::ClassBit(hostile);
-            known = true;
-        }
-        if (!known) {
-            std::cerr << "modhost validate: no hostile class '" << name << "'\n";
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int Validate(const ValidateOptions& arguments) {
     int status = 0;
-    validation::HostileClasses classes;
-    if (!HostileClassesBut(arguments.held_back, &classes)) return 2;
+    std::string unknown;
+    const auto classes = validation::HostileClassesWithout(arguments.held_back, &unknown);
+    if (!classes) {
+        std::cerr << "modhost validate: no hostile class '" << unknown << "'\n";
+        return 2;
+    }
+    if (!arguments.declaration.empty() && arguments.paths.size() != 1) {
+        std::cerr << "modhost validate: --declaration belongs to one library; name one\n";
+        return 2;
+    }
     for (const std::string& path : arguments.paths) {
         if (arguments.show_sequence) {
             for (const std::string& line :
-                 validation::ShowSequence(path, arguments.seed, arguments.strict, arguments.splitting))
+                 validation::ShowSequence(path, arguments.declaration, arguments.seed, arguments.strict,
+                                         arguments.splitting))
                 std::cout << line << "\n";
             continue;
         }
         if (arguments.denormals) {
-            status |= RunDenormalBenchmark(path, std::cout);
+            status |= RunDenormalBenchmark(path, arguments.declaration, std::cout);
             continue;
         }
         validation::ValidationOptions options;
+        options.declaration = arguments.declaration;
         options.seed = arguments.seed;
         options.sequences = arguments.sequences;
         options.cycles = arguments.cycles;
         options.strict = arguments.strict;
         options.threads = arguments.threads;
         options.threads_only = arguments.threads_only && arguments.threads >= 2;
-        options.hostile_classes = classes;
+        options.hostile_classes = *classes;
         if (arguments.verbose) {
             options.progress = [](const std::string& check) { std::cerr << "  .. " << check << "\n"; };
             options.case_progress = [](const std::string& hostile) { std::cerr << "     " << hostile << "\n"; };

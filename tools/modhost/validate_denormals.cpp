@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "module_library.h"
-#include "module_traits.h"
 #include "pin_text.h"
 #include "sequence_player.h"
+#include "validation_setup.h"
 #include "wavetable_provider.h"
 
 namespace modhost {
@@ -17,17 +16,12 @@ namespace modhost {
 namespace {
 
 using validation::PinData;
+using validation::PinSetting;
 using validation::Sequence;
-using validation::SignalKind;
 
 constexpr double kCostLimit = 1.3;  // low-level cost per block / normal cost per block
 constexpr float kRate = 44100.0f;
 constexpr int32_t kBlock = 256;
-
-struct Setting {
-    int32_t pin;
-    PinData data;
-};
 
 PinData Constant(float value) {
     PinData data;
@@ -39,59 +33,6 @@ PinData Choice(int32_t value) {
     data.kind = PinData::kChoice;
     data.choice = value;
     return data;
-}
-PinData Noise(float low, float high) {
-    PinData data;
-    data.kind = PinData::kStream;
-    data.stream.kind = SignalKind::kNoise;
-    data.stream.low = low;
-    data.stream.high = high;
-    data.stream.seed = 4242;
-    return data;
-}
-
-// How each module is brought to low levels. "Decay": one instance sounds,
-// its input stops, and the late blocks are compared with the early ones.
-// Otherwise two instances run alike but for the levels.
-struct Scenario {
-    const char* identifier;
-    const char* description;
-    bool decay;
-    std::vector<Setting> common;
-    std::vector<Setting> normal;
-    std::vector<Setting> low;
-};
-
-const std::vector<Scenario>& Scenarios() {
-    static const std::vector<Scenario> scenarios = {
-        {"TZ_Delay_Damp",
-         "delay 0.1 s, feedback 9 V, damping 5 V, left to decay after a 0.05 s burst",
-         true,
-         {{5, Choice(1)}, {4, Choice(0)}, {7, Choice(2)}, {8, Choice(0)}, {9, Choice(0)}, {1, Constant(0.01f)},
-          {2, Constant(0.9f)}, {3, Constant(0.5f)}},
-         {{0, Noise(-1.0f, 1.0f)}},
-         {{0, Constant(0.0f)}}},
-        {"TZ_BiQuad_Filter_Coeff_V2",
-         "Parametric, Realtime, streaming Pitch/Freq; normal controls against denormal ones",
-         false,
-         {{3, Choice(16)}, {4, Choice(0)}, {5, Choice(1)}, {12, Choice(0)}},
-         {{0, Noise(0.2f, 0.8f)}, {1, Constant(0.5f)}, {2, Constant(0.5f)}},
-         {{0, Noise(1e-39f, 1e-38f)}, {1, Constant(1e-40f)}, {2, Constant(1e-40f)}}},
-        {"TZ_Multi_Osc2_V2_4_2k",
-         "four Saw waves at 440 Hz; levels of 5 V against denormal levels",
-         false,
-         {{35, Choice(1)}, {27, Choice(4)}, {7, Choice(1)}, {8, Choice(1)}, {9, Choice(1)}, {10, Choice(1)},
-          {0, Constant(0.5f)}, {2, Constant(0.0f)}},
-         {{15, Constant(0.5f)}, {16, Constant(0.5f)}, {17, Constant(0.5f)}, {18, Constant(0.5f)}},
-         {{15, Constant(1e-39f)}, {16, Constant(1e-39f)}, {17, Constant(1e-39f)}, {18, Constant(1e-39f)}}},
-        {"TZ_Durove2",
-         "streaming Audio_In and Pan; input at 10 V against a denormal input",
-         false,
-         {{5, Choice(1)}, {6, Choice(1)}, {1, Constant(1.0f)}, {2, Noise(-0.5f, 0.5f)}},
-         {{0, Noise(-1.0f, 1.0f)}},
-         {{0, Noise(-1e-39f, 1e-39f)}}},
-    };
-    return scenarios;
 }
 
 Sequence BaseSequence(const std::vector<host::PinInfo>& pins, int64_t length) {
@@ -117,8 +58,8 @@ Sequence BaseSequence(const std::vector<host::PinInfo>& pins, int64_t length) {
     return sequence;
 }
 
-void Apply(Sequence& sequence, const std::vector<Setting>& settings) {
-    for (const Setting& setting : settings) {
+void Apply(Sequence& sequence, const std::vector<PinSetting>& settings) {
+    for (const PinSetting& setting : settings) {
         sequence.initial.at(static_cast<size_t>(setting.pin)) = setting.data;
         sequence.initial_status[setting.pin] = setting.data.kind == PinData::kStream ? PIN_STREAMING : PIN_ONE_OFF;
     }
@@ -167,24 +108,21 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int RunDenormalBenchmark(const std::string& path, std::ostream& out) {
-    std::string error;
-    auto library = host::ModuleLibrary::Load(path, &error);
-    if (!library) {
-        out << "FAIL  " << path << "  denormals: " << error << "\n";
+int RunDenormalBenchmark(const std::string& path, const std::string& declaration, std::ostream& out) {
+    const validation::ValidationSetup setup = validation::SetUpValidation(path, declaration);
+    if (!setup.ready()) {
+        out << "FAIL  " << path << "  denormals: " << setup.error << "\n";
         return 1;
     }
-    const std::string identifier = library->identity().identifier;
-    const auto scenario = std::find_if(Scenarios().begin(), Scenarios().end(),
-                                       [&](const Scenario& s) { return identifier == s.identifier; });
-    if (scenario == Scenarios().end()) {
+    const std::string identifier = setup.library->identity().identifier;
+    const auto& scenario = setup.declaration.denormals;
+    if (!scenario) {
         out << "SKIP  " << identifier << "  denormals: no scenario for this module\n";
         return 0;
     }
-    auto* record = static_cast<SEModuleRecord*>(library->makeModule()(0, MODULE_KIND_AUDIO, nullptr, 0));
-    const std::vector<host::PinInfo> pins = host::DescribePins(record);
-    record->dispatcher(record, DISPATCH_CLOSE, 0, 0, nullptr, 0.0f);
-    const validation::ModuleTraits& traits = validation::TraitsFor(identifier);
+    const host::ModuleLibrary& library = *setup.library;
+    const std::vector<host::PinInfo>& pins = setup.pins;
+    const validation::ModuleTraits& traits = setup.declaration.traits;
 
     std::vector<double> normal, low;
     float late_peak = 0.0f;
@@ -198,7 +136,7 @@ int RunDenormalBenchmark(const std::string& path, std::ostream& out) {
         Sequence sequence = BaseSequence(pins, length);
         Apply(sequence, scenario->common);
         Apply(sequence, scenario->normal);
-        for (const Setting& setting : scenario->low) {
+        for (const PinSetting& setting : scenario->low) {
             validation::Action action;
             action.clock = burst;
             action.kind = validation::ActionKind::kPinEvent;
@@ -208,7 +146,7 @@ int RunDenormalBenchmark(const std::string& path, std::ostream& out) {
             sequence.actions.push_back(action);
         }
         const int64_t late_from = length - static_cast<int64_t>(10.0 * kRate);
-        const Run run = Play(*library, pins, traits, sequence, late_from);
+        const Run run = Play(library, pins, traits, sequence, late_from);
         normal_peak = run.early_peak;
         const size_t first = static_cast<size_t>(burst / block);
         const size_t early_end = first + static_cast<size_t>(2.0 * kRate / block);
@@ -225,9 +163,9 @@ int RunDenormalBenchmark(const std::string& path, std::ostream& out) {
             Sequence quiet = BaseSequence(pins, length);
             Apply(quiet, scenario->common);
             Apply(quiet, scenario->low);
-            const Run a = Play(*library, pins, traits, loud, length);
+            const Run a = Play(library, pins, traits, loud, length);
             normal_peak = std::max(normal_peak, a.early_peak);
-            const Run b = Play(*library, pins, traits, quiet, 0);
+            const Run b = Play(library, pins, traits, quiet, 0);
             normal.insert(normal.end(), a.block_seconds.begin() + 1, a.block_seconds.end());
             low.insert(low.end(), b.block_seconds.begin() + 1, b.block_seconds.end());
             late_peak = std::max(late_peak, b.late_peak);
@@ -243,7 +181,7 @@ int RunDenormalBenchmark(const std::string& path, std::ostream& out) {
                   "      normal levels: %.3f us per block of %d (median of %zu blocks, output peak %g)\n"
                   "      low levels:    %.3f us per block (median of %zu blocks, output peak %g)\n"
                   "      ratio %.3f (limit %.1f)\n",
-                  passed ? "PASS" : "FAIL", identifier.c_str(), scenario->description, normal_cost * 1e6,
+                  passed ? "PASS" : "FAIL", identifier.c_str(), scenario->description.c_str(), normal_cost * 1e6,
                   static_cast<int>(kBlock), normal.size(), static_cast<double>(normal_peak), low_cost * 1e6, low.size(), static_cast<double>(late_peak),
                   ratio, kCostLimit);
     out << line << std::flush;

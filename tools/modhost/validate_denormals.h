@@ -9,9 +9,11 @@
 
 namespace modhost {
 
-// Prints the figures for the library at `path`; 1 when its low-level cost
-// exceeds 1.3 times its normal cost (or it cannot be measured), else 0.
-int RunDenormalBenchmark(const std::string& path, std::ostream& out);
+// Prints the figures for the library at `path`, driven as its declaration
+// (`declaration`, or the file beside the library) says; 1 when its low-level
+// cost exceeds 1.3 times its normal cost (or it cannot be measured, or its
+// declaration is faulty), else 0. A module that declares no scenario is skipped.
+int RunDenormalBenchmark(const std::string& path, const std::string& declaration, std::ostream& out);
 
 }  // namespace modhost
 

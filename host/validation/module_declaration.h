@@ -1,0 +1,44 @@
+// A module's declaration: what the validator allows that one module beyond
+// the general rules, and how its denormal benchmark drives it, written by the
+// module's author in NAME.validation.json beside the library, pins named as
+// the module describes them. The host knows no module by name: without a
+// declaration a module is held to the general rules, strictest of all.
+#ifndef HOST_VALIDATION_MODULE_DECLARATION_H
+#define HOST_VALIDATION_MODULE_DECLARATION_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "denormal_scenario.h"
+#include "instance.h"
+#include "module_traits.h"
+
+namespace validation {
+
+struct ModuleDeclaration {
+    ModuleTraits traits;                        // the general rules where nothing is declared
+    std::optional<DenormalScenario> denormals;  // none: the benchmark skips the module
+};
+
+// Where a library's declaration lies: "dir/delay_damp.dll" gives
+// "dir/delay_damp.validation.json".
+std::string DeclarationPathBeside(const std::string& library_path);
+
+// The declaration in `text` (read from `source`, named in errors) for the
+// module `identifier` with these pins. Any fault, bad JSON, an unknown or
+// missing key, a pin the module does not describe or of the wrong direction
+// or type, a value off a pin's list, gives nothing, and `error` names the
+// source, the key and the fault: a declaration half applied would let the
+// validator pass what its author never allowed, or miss what they did.
+std::optional<ModuleDeclaration> ParseModuleDeclaration(const std::string& text, const std::string& source,
+                                                        const std::string& identifier,
+                                                        const std::vector<host::PinInfo>& pins, std::string* error);
+
+// The same from the file at `path`; a file that cannot be read is a fault.
+std::optional<ModuleDeclaration> ReadModuleDeclaration(const std::string& path, const std::string& identifier,
+                                                       const std::vector<host::PinInfo>& pins, std::string* error);
+
+}  // namespace validation
+
+#endif
