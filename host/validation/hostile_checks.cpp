@@ -27,11 +27,6 @@ std::string RateText(float rate) {
     return text;
 }
 
-void SortActions(Sequence& sequence) {
-    std::stable_sort(sequence.actions.begin(), sequence.actions.end(),
-                     [](const Action& a, const Action& b) { return a.clock < b.clock; });
-}
-
 // Actions of one kind at a few places of the sequence: its start, middle and end.
 void AddAtThreePlaces(Sequence& sequence, const Action& action) {
     for (int64_t clock : {int64_t{0}, sequence.length / 2, sequence.length - 1}) {
@@ -39,7 +34,7 @@ void AddAtThreePlaces(Sequence& sequence, const Action& action) {
         placed.clock = clock;
         sequence.actions.push_back(placed);
     }
-    SortActions(sequence);
+    sequence.sortActions();
 }
 
 Action OddEvent(int32_t type, int32_t target, int32_t status, int32_t stamp) {
@@ -122,7 +117,7 @@ void RateCases(CaseRunner& runner) {
             reopen.clock = s.length / 3;
             reopen.number = rate;
             s.actions.push_back(reopen);
-            SortActions(s);
+            s.sortActions();
         });
     }
 }
@@ -259,7 +254,7 @@ void EventCases(CaseRunner& runner) {
             Action placed = action;
             placed.clock = s.length / 2;
             s.actions.push_back(placed);
-            SortActions(s);
+            s.sortActions();
         });
     }
 }
@@ -338,7 +333,7 @@ std::vector<Finding> PlayRepeatedOpens(const Subject& subject, Sequence sequence
         reopen.number = sequence.sample_rate;
         sequence.actions.push_back(reopen);
     }
-    SortActions(sequence);
+    sequence.sortActions();
     std::vector<Finding> findings;
     HeapTraffic traffic;
     {

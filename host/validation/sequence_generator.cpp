@@ -4,15 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "pin_list.h"
 #include "pin_text.h"
 
 namespace validation {
 
 namespace {
-
-bool Contains(const std::vector<int32_t>& list, int32_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 const PinRule* FindRule(const std::vector<const std::vector<PinRule>*>& rule_sets, int32_t pin) {
     for (const auto* rules : rule_sets)
@@ -86,8 +83,7 @@ public:
             }
             sequence.actions.push_back(action);
         }
-        std::stable_sort(sequence.actions.begin(), sequence.actions.end(),
-                         [](const Action& a, const Action& b) { return a.clock < b.clock; });
+        sequence.sortActions();
         return sequence;
     }
 

@@ -2,7 +2,9 @@
 // opens, sends every input its first status event, then runs the host's
 // blocks, cutting the processing calls at events, restarts and extra cuts.
 // One step is one processing call with the actions before it, so two
-// players can be interleaved step by step.
+// players can be interleaved step by step. Before each call it tells which
+// outputs the module writes at their first sample alone; after it, what the
+// host holds on each output should the module sleep.
 #ifndef HOST_VALIDATION_SEQUENCE_PLAYER_H
 #define HOST_VALIDATION_SEQUENCE_PLAYER_H
 
@@ -42,8 +44,11 @@ private:
     // The status an input's data in force at `clock` calls for.
     int32_t statusInForce(int32_t pin, int64_t clock) const;
     void announceEveryInput();
+    void processCall(int32_t count);
+    bool firstSampleOutputsNow() const;
 
     const std::vector<host::PinInfo>& m_pins;
+    const ModuleTraits& m_traits;
     const Sequence& m_sequence;
     PlayOptions m_options;
     CheckedInstance m_instance;
