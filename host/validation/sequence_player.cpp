@@ -17,9 +17,12 @@ InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options) {
     setup.wavetable = options.wavetable;
     setup.hostile = sequence.hostile;
     // A module given fewer pins than it describes cannot report on the rest,
-    // and one given no callback reports nothing at all.
+    // and one given no callback reports nothing at all. Nor can it hear of
+    // the lists the host still writes into the variables of the pins it was
+    // not given: an output it reported settled may change with them. (A
+    // report on a pin it was not given stays a finding: given-pins.)
     if (sequence.hostile.pin_count || sequence.hostile.no_callback)
-        setup.waived = {CheckId::kStatusReports, CheckId::kSleep, CheckId::kProcessEntry};
+        setup.waived = {CheckId::kStatusReports, CheckId::kSleep, CheckId::kSettledOutputs, CheckId::kProcessEntry};
     return setup;
 }
 
