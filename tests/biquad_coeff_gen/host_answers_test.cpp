@@ -17,12 +17,6 @@ constexpr int32_t kBlock = 16;
 
 float PitchRamp(int64_t clock) { return 0.1f + 0.01f * static_cast<float>(clock % kBlock); }
 
-bool SameBits(const Coefficients& a, const Coefficients& b) {
-    for (int i = 0; i < 5; ++i)
-        if (static_cast<float>(a[i]) != static_cast<float>(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 TEST_F(BiquadTest, ARateThatIsNotAPositiveNumberLeavesTheSharedTablesAlone) {

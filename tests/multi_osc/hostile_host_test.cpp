@@ -49,12 +49,6 @@ std::unique_ptr<host::Instance> RampOscillator(const Settings& setup) {
     return osc;
 }
 
-bool AllFinite(const std::vector<float>& samples) {
-    for (float sample : samples)
-        if (!std::isfinite(sample)) return false;
-    return true;
-}
-
 }  // namespace
 
 // A call of no samples, at the block's end or far beyond the buffers, and a
