@@ -58,8 +58,6 @@ public:
     CheckedInstance& operator=(const CheckedInstance&) = delete;
 
     bool valid() const { return m_driver.valid(); }
-    const InstanceSetup& setup() const { return m_setup; }
-    const std::vector<host::PinInfo>& pins() const { return m_driver.pins(); }
 
     // ---- The host's side of the inputs
     void setTimeline(int32_t pin, const std::vector<Segment>& segments);  // a sample input's data

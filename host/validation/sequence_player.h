@@ -34,7 +34,6 @@ public:
     void close() { m_instance.close(); }
 
     CheckedInstance& instance() { return m_instance; }
-    const Sequence& sequence() const { return m_sequence; }
     // The clock before which every input of the sequence is sane.
     int64_t saneUntil() const { return m_sane_until; }
 
