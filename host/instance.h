@@ -106,7 +106,6 @@ public:
     void open() { openAt(m_options.sample_rate); }
     // The same with another sample rate (an open again, for a hostile host).
     void openAt(float sample_rate);
-    bool isOpen() const { return m_open; }
 
     // ---- Inputs: each change takes effect at `clock` (now by default) with
     // a status event there: PIN_ONE_OFF for a value, PIN_STREAMING for a signal.
@@ -200,8 +199,7 @@ public:
     int64_t processingCalls() const { return m_processing_calls; }
     int64_t skippedSamples() const { return m_skipped_samples; }
     // With `time_calls`: the module's own time in processing calls and
-    // events, in ticks of the call clock (call_clock.h) and in seconds.
-    uint64_t processingTicks() const { return m_processing_ticks; }
+    // events, and in the last processing call, in seconds.
     double processingSeconds() const;
     double lastCallSeconds() const;
 

@@ -57,7 +57,6 @@ public:
     const std::vector<int>& order() const { return m_order; }
 
     int addTap(int node, int pin);  // returns the tap's number
-    size_t tapCount() const { return m_taps.size(); }
     // Every sample of a tap so far (with `keep_taps`).
     const std::vector<float>& tap(int index) const { return m_taps.at(static_cast<size_t>(index)).samples; }
     // A tap's samples of the last block.

@@ -25,7 +25,6 @@ public:
     float* data() { return m_data; }
     const float* data() const { return m_data; }
     int32_t length() const { return m_length; }
-    int32_t guardSamples() const { return m_guard; }
 
     // True while both guard zones still hold the guard pattern. A zone found
     // written is put back, so the next call is judged on its own.

@@ -20,6 +20,7 @@ enum class CheckId {
     kOutputSanity,    // finite outputs from sane inputs
     kFloatingPoint,   // the FP control state after every call
     kStatusReports,   // statuses: output pins only, known values, right clocks
+    kGivenPins,       // statuses only on pins the host gave the module
     kSleep,           // HOST_SLEEP only while every output is settled
     kSettledOutputs,  // outputs hold while settled
     kProcessEntry,    // process_entry changes only with HOST_PROCESS_CHANGED

@@ -1,30 +1,31 @@
-// One module instance on the host's driver, with the validator's checks
-// hooked around every call into the module.
+// One module instance on the host's driver, played action by action as a
+// sequence asks, with the validator's checks hooked around every call into
+// the module.
 //
 // The driver lends the buffers (each its own allocation with guard zones),
 // writes the inputs, delivers events, makes the processing calls, answers the
 // host services and holds a sleeping module's outputs, exactly as for a test
-// or a render. The checks come on top: the driver's buffer check, and hooks
-// that compare the FP control state and count heap traffic around each call,
-// follow the status and sleep protocol from the host callback without
-// allocating, record every output sample and judge it. Whatever breaks a
-// rule becomes a Finding.
+// or a render. The checks come on top, each part on its own: the driver's
+// buffer check, the judges around each call (call_judges.h), the status and
+// sleep protocol followed from the host callback (status_protocol.h), and
+// the recorded outputs (output_recorder.h). Whatever breaks a rule becomes a
+// Finding.
 #ifndef HOST_VALIDATION_CHECKED_INSTANCE_H
 #define HOST_VALIDATION_CHECKED_INSTANCE_H
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "call_judges.h"
 #include "check_catalogue.h"
-#include "fp_state.h"
+#include "finding_log.h"
 #include "instance.h"
 #include "module_library.h"
 #include "module_traits.h"
+#include "output_recorder.h"
 #include "sequence.h"
+#include "status_protocol.h"
 
 namespace validation {
 
@@ -57,22 +58,29 @@ public:
     CheckedInstance& operator=(const CheckedInstance&) = delete;
 
     bool valid() const { return m_driver.valid(); }
-    const InstanceSetup& setup() const { return m_setup; }
-    const std::vector<host::PinInfo>& pins() const { return m_driver.pins(); }
 
     // ---- The host's side of the inputs
     void setTimeline(int32_t pin, const std::vector<Segment>& segments);  // a sample input's data
     void writeVariable(int32_t pin, const PinData& data);                  // a list or address input's value
     // Output samples at clocks from here on count as coming from sane inputs
     // only before this clock.
-    void setSaneUntil(int64_t clock) { m_sane_until = clock; }
+    void setSaneUntil(int64_t clock) { m_recorder.setSaneUntil(clock); }
+    // A list pin's present value: an input's as the host set it, an
+    // output's as the module wrote it.
+    int32_t choiceOf(int32_t pin) const;
+
+    // ---- The host's side of the outputs
+    // Whether each of `outputs` is written (and read) at its buffer's first
+    // sample alone in the next processing calls.
+    void setFirstSampleOnly(const std::vector<int32_t>& outputs, bool first_only);
+    // The value the host holds on an output while the module sleeps.
+    void holdOutput(int32_t pin, float value) { m_driver.holdOutput(pin, value); }
 
     // ---- Calls into the module
     void open();
     void close();
     void beginBlock(int32_t length);  // a host block starts at the present clock
     void deliverPinEvent(int32_t pin, int32_t status);
-    void deliverOddEvent(int32_t type, int32_t target, int32_t value);
     void restart(int32_t index);
     void queryProcess();
     void oddDispatch(int32_t opcode);
@@ -89,78 +97,33 @@ public:
     int64_t clock() const { return m_driver.clock(); }  // samples since the open
     int32_t blockPosition() const { return static_cast<int32_t>(m_driver.clock() - m_driver.blockStart()); }
     int32_t blockLength() const { return m_driver.blockLength(); }
-    bool asleep() const { return m_setup.honour_sleep && m_driver.asleep(); }
     int64_t processingCalls() const { return m_driver.processingCalls(); }
     // Wall time of the last processing call's module routine alone, in seconds.
     double lastCallSeconds() const { return m_driver.lastCallSeconds(); }
 
     // Every sample of each output since the open (held while asleep); empty
-    // for other pins. Outputs written only at their first buffer sample
-    // record that sample for every clock of the call.
-    const std::vector<float>& recorded(int32_t pin) const { return m_recorded.at(static_cast<size_t>(pin)); }
-    const std::vector<Finding>& findings() const { return m_findings; }
-    int64_t findingCount() const { return m_finding_count; }
+    // for other pins.
+    const std::vector<float>& recorded(int32_t pin) const { return m_recorder.recorded(pin); }
+    const std::vector<Finding>& findings() const { return m_log.findings(); }
 
 private:
-    // A rule broken inside the host callback, noted without allocating.
-    struct Anomaly {
-        CheckId check;
-        int32_t kind;
-        int32_t opcode;
-        int32_t index;
-        int32_t value;
-        int64_t number;
-    };
-    struct OutputState {
-        int32_t last_status = -1;
-        int64_t settled_from = -1;  // clock from which a PIN_ONE_OFF holds
-        bool held_known = false;
-        float held = 0.0f;
-        bool reported_in_call = false;
-        int32_t reported_choice = 0;  // a list output's value when last reported
-    };
-
-    // The hooks on the driver.
+    // The hooks on the driver: each part of the checks in its turn.
     void beforeCall(const host::ModuleCall& call) override;
     void afterCall(const host::ModuleCall& call) override;
     void onHostCall(const host::ModuleCall& during, int32_t opcode, int32_t index, int32_t value, void* pointer) override;
     void onHeld(int32_t start, int32_t count) override;
 
     static host::InstanceOptions DriverOptions(const InstanceSetup& setup, CheckedInstance* hooks);
-    std::string describeCall(const host::ModuleCall& call) const;
-    void judgeHeap(const host::ModuleCall& call, const HeapTraffic& traffic, const std::string& where);
-    void note(CheckId check, int32_t kind, int32_t opcode, int32_t index, int32_t value, int64_t number);
     void collectBufferFindings(const std::string& where);
-    void recordOutputs(const host::ModuleCall& call, const std::string& where);
-    bool firstSampleOutputs() const;
-    bool isFirstSampleOutput(int32_t pin) const;
-    void add(CheckId check, const std::string& text);
-    std::string describeAnomaly(const Anomaly& anomaly) const;
-    std::string pinName(int32_t pin) const;
-    int32_t choiceOf(int32_t pin) const;
     void deliver(SEHostEvent event);
-    bool waived(CheckId check) const;
 
-    const ModuleTraits& m_traits;
     InstanceSetup m_setup;
+    FindingLog m_log;
     host::Instance m_driver;
-    ProcessEntry m_entry = nullptr;  // process_entry as last announced
-
-    std::vector<std::vector<float>> m_recorded;
-    std::vector<OutputState> m_outputs;
+    CallJudges m_judges;
+    StatusProtocol m_statuses;
+    OutputRecorder m_recorder;
     size_t m_violations_seen = 0;  // the driver's buffer violations already made findings
-
-    int64_t m_sane_until = INT64_MAX;
-    bool m_memory_taken = false;
-    FpState m_fp_before;
-    std::optional<HeapTrafficWindow> m_heap_window;
-
-    std::array<Anomaly, 16> m_anomalies{};
-    int32_t m_anomaly_count = 0;
-
-    std::vector<Finding> m_findings;
-    int64_t m_finding_count = 0;
-    std::array<int, static_cast<size_t>(CheckId::kCount)> m_texts_per_check{};
 };
 
 }  // namespace validation

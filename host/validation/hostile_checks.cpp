@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "allocation_counter.h"
+#include "pin_list.h"
 #include "sequence_checks.h"
 #include "sequence_generator.h"
 #include "sequence_player.h"
@@ -27,11 +28,6 @@ std::string RateText(float rate) {
     return text;
 }
 
-void SortActions(Sequence& sequence) {
-    std::stable_sort(sequence.actions.begin(), sequence.actions.end(),
-                     [](const Action& a, const Action& b) { return a.clock < b.clock; });
-}
-
 // Actions of one kind at a few places of the sequence: its start, middle and end.
 void AddAtThreePlaces(Sequence& sequence, const Action& action) {
     for (int64_t clock : {int64_t{0}, sequence.length / 2, sequence.length - 1}) {
@@ -39,7 +35,7 @@ void AddAtThreePlaces(Sequence& sequence, const Action& action) {
         placed.clock = clock;
         sequence.actions.push_back(placed);
     }
-    SortActions(sequence);
+    sequence.sortActions();
 }
 
 Action OddEvent(int32_t type, int32_t target, int32_t status, int32_t stamp) {
@@ -122,7 +118,7 @@ void RateCases(CaseRunner& runner) {
             reopen.clock = s.length / 3;
             reopen.number = rate;
             s.actions.push_back(reopen);
-            SortActions(s);
+            s.sortActions();
         });
     }
 }
@@ -184,14 +180,27 @@ void CallCases(CaseRunner& runner) {
         });
     };
     odd_call("count 0 at the block's end", kEmptyAtEnd, 0);
-    for (int32_t beyond : {1, 7, 1000, 1 << 20})
+    for (int32_t beyond : HostileEmptyCallOffsets())
         odd_call("count 0, " + std::to_string(beyond) + " past the block's end", kEmptyBeyondEnd, beyond);
-    for (int32_t count : {-1, -2, -7, -1024, -0x7FFFFFFF - 1}) odd_call("count " + std::to_string(count), kNegativeCount, count);
+    for (int32_t count : HostileCallCounts()) odd_call("count " + std::to_string(count), kNegativeCount, count);
 }
 
 void PinCountCases(CaseRunner& runner) {
     for (int32_t count : HostilePinCounts())
         runner.sequenceCase("HOST_PIN_COUNT answered", std::to_string(count), [count](Sequence& s) { s.hostile.pin_count = count; });
+}
+
+// Counts that end just before an output: the module is given every pin
+// before it and none from it on, so that a report on a missing output is
+// told apart from one on an output it has.
+void PinCountsBeforeEachOutput(CaseRunner& runner) {
+    const Subject& subject = runner.subject();
+    for (const host::PinInfo& pin : subject.pins) {
+        if (!pin.isOutput() || Contains(HostilePinCounts(), pin.index)) continue;
+        const int32_t count = pin.index;
+        runner.sequenceCase("HOST_PIN_COUNT answered", std::to_string(count) + ", every pin before '" + pin.name + "'",
+                            [count](Sequence& s) { s.hostile.pin_count = count; });
+    }
 }
 
 void NoCallbackCases(CaseRunner& runner) {
@@ -244,7 +253,7 @@ void EventCases(CaseRunner& runner) {
     odd_event("event target", "an output pin", OddEvent(EV_PIN_STATUS, FirstOutput(subject), PIN_STREAMING, 0));
     odd_event("event target", "past the last pin",
               OddEvent(EV_PIN_STATUS, static_cast<int32_t>(subject.pins.size()), PIN_ONE_OFF, 0));
-    for (int32_t type : {1, 3, 6, 20, 22, -1, 0x7FFFFFFF})
+    for (int32_t type : HostileEventTypes())
         odd_event("event type", std::to_string(type), OddEvent(type, input, PIN_ONE_OFF, 0));
     for (int32_t stamp : HostileStampOffsets()) {
         Action stamped = OddEvent(EV_PIN_STATUS, input, PIN_ONE_OFF, stamp);
@@ -259,7 +268,7 @@ void EventCases(CaseRunner& runner) {
             Action placed = action;
             placed.clock = s.length / 2;
             s.actions.push_back(placed);
-            SortActions(s);
+            s.sortActions();
         });
     }
 }
@@ -279,6 +288,8 @@ void RunHostileHost(const Subject& subject, const HostileSettings& settings, Che
     run(HostileClass::kNoCallback, NoCallbackCases);
     run(HostileClass::kLifecycle, LifecycleCases);
     run(HostileClass::kEvents, EventCases);
+    // Last, so that every case before keeps the seed it has always had.
+    run(HostileClass::kPinCounts, PinCountsBeforeEachOutput);
 }
 
 std::vector<Finding> PlayBesideNeighbour(const Subject& subject, const Sequence& quiet, const Sequence& neighbour,
@@ -338,7 +349,7 @@ std::vector<Finding> PlayRepeatedOpens(const Subject& subject, Sequence sequence
         reopen.number = sequence.sample_rate;
         sequence.actions.push_back(reopen);
     }
-    SortActions(sequence);
+    sequence.sortActions();
     std::vector<Finding> findings;
     HeapTraffic traffic;
     {

@@ -1,5 +1,6 @@
 #include "sequence.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "se_abi.h"
@@ -86,6 +87,10 @@ std::string HostileSetup::describe() const {
     if (no_callback) text += ", no callback";
     if (calls_before_open) text += ", events and calls before the open";
     return text;
+}
+
+void Sequence::sortActions() {
+    std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.clock < b.clock; });
 }
 
 std::string Sequence::describe() const {

@@ -93,6 +93,9 @@ struct Sequence {
     std::vector<Action> actions;         // ordered by clock
 
     std::string describe() const;  // one line: rate, block, length, counts
+    // Puts the actions in the order of their clocks, those at one clock in
+    // the order they were added.
+    void sortActions();
 };
 
 // Where a generator's choices come from: a seeded generator, or the bytes of

@@ -4,15 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "hostile_rates.h"
+#include "pin_list.h"
 #include "pin_text.h"
 
 namespace validation {
 
 namespace {
-
-bool Contains(const std::vector<int32_t>& list, int32_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 const PinRule* FindRule(const std::vector<const std::vector<PinRule>*>& rule_sets, int32_t pin) {
     for (const auto* rules : rule_sets)
@@ -86,8 +84,7 @@ public:
             }
             sequence.actions.push_back(action);
         }
-        std::stable_sort(sequence.actions.begin(), sequence.actions.end(),
-                         [](const Action& a, const Action& b) { return a.clock < b.clock; });
+        sequence.sortActions();
         return sequence;
     }
 
@@ -275,8 +272,14 @@ private:
 
     void pickOddEvent(Action& action) {
         action.kind = ActionKind::kOddEvent;
-        static const int32_t kTypes[] = {1, 2, 3, 6, 20, 22, -1, 0x7FFFFFFF};
-        action.value = kTypes[m_entropy.below(8)];
+        // Unknown types, and a data event the module may ignore, in the order
+        // the sequences have always drawn them.
+        static const std::vector<int32_t> types = [] {
+            std::vector<int32_t> all = HostileEventTypes();
+            all.insert(all.begin() + 1, EV_DATA);
+            return all;
+        }();
+        action.value = types[m_entropy.below(static_cast<uint32_t>(types.size()))];
         action.target = static_cast<int32_t>(m_entropy.below(static_cast<uint32_t>(m_pins.size()) + 4));
         action.status = static_cast<int32_t>(m_entropy.below(4));
         const uint32_t roll = m_entropy.below(100);
@@ -309,11 +312,11 @@ private:
         action.kind = ActionKind::kOddCall;
         action.value = static_cast<int32_t>(m_entropy.below(3));
         if (action.value == kEmptyBeyondEnd) {
-            static const int32_t kBeyond[] = {1, 7, 1000, 1 << 20};
-            action.target = kBeyond[m_entropy.below(4)];
+            const auto& beyond = HostileEmptyCallOffsets();
+            action.target = beyond[m_entropy.below(static_cast<uint32_t>(beyond.size()))];
         } else if (action.value == kNegativeCount) {
-            static const int32_t kCounts[] = {-1, -2, -7, -1024, -0x7FFFFFFF - 1};
-            action.target = kCounts[m_entropy.below(5)];
+            const auto& counts = HostileCallCounts();
+            action.target = counts[m_entropy.below(static_cast<uint32_t>(counts.size()))];
         }
     }
 
@@ -363,16 +366,11 @@ const char* NameOf(HostileClass c) {
 }
 
 const std::vector<float>& HostileSampleRates() {
-    static const std::vector<float> rates = {0.0f,
-                                             -0.0f,
-                                             -44100.0f,
-                                             std::numeric_limits<float>::quiet_NaN(),
-                                             std::numeric_limits<float>::infinity(),
-                                             -std::numeric_limits<float>::infinity(),
-                                             1.0f,
-                                             7.0f,
-                                             1e6f,
-                                             1e30f};
+    static const std::vector<float> rates = [] {
+        std::vector<float> all = host::RatesThatAreNoRate();
+        for (float absurd : {1.0f, 7.0f, 1e6f, 1e30f}) all.push_back(absurd);
+        return all;
+    }();
     return rates;
 }
 
@@ -391,6 +389,21 @@ const std::vector<int32_t>& HostileEventTargets() {
     static const std::vector<int32_t> targets = {-1, -2, std::numeric_limits<int32_t>::min(), 1 << 20,
                                                  std::numeric_limits<int32_t>::max()};
     return targets;
+}
+
+const std::vector<int32_t>& HostileEmptyCallOffsets() {
+    static const std::vector<int32_t> offsets = {1, 7, 1000, 1 << 20};
+    return offsets;
+}
+
+const std::vector<int32_t>& HostileCallCounts() {
+    static const std::vector<int32_t> counts = {-1, -2, -7, -1024, std::numeric_limits<int32_t>::min()};
+    return counts;
+}
+
+const std::vector<int32_t>& HostileEventTypes() {
+    static const std::vector<int32_t> types = {1, 3, 6, 20, 22, -1, std::numeric_limits<int32_t>::max()};
+    return types;
 }
 
 const std::vector<int32_t>& HostileStampOffsets() {

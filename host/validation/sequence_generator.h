@@ -61,12 +61,17 @@ const std::vector<int32_t>& TypicalBlockSizes();
 
 // What strict sequences add, value by value: sample rates that are no
 // positive finite number or absurd ones, block sizes told that no buffer
-// has, wrong answers to HOST_PIN_COUNT, event targets outside any pin list,
-// and time stamps away from the clock.
+// has, wrong answers to HOST_PIN_COUNT, processing calls of no samples past
+// the block's end (by so many samples) and of negative counts, event
+// targets outside any pin list, event types no module knows, and time
+// stamps away from the clock.
 const std::vector<float>& HostileSampleRates();
 const std::vector<int32_t>& HostileBlockSizes();
 const std::vector<int32_t>& HostilePinCounts();
+const std::vector<int32_t>& HostileEmptyCallOffsets();
+const std::vector<int32_t>& HostileCallCounts();
 const std::vector<int32_t>& HostileEventTargets();
+const std::vector<int32_t>& HostileEventTypes();
 const std::vector<int32_t>& HostileStampOffsets();
 
 }  // namespace validation

@@ -17,15 +17,19 @@ InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options) {
     setup.wavetable = options.wavetable;
     setup.hostile = sequence.hostile;
     // A module given fewer pins than it describes cannot report on the rest,
-    // and one given no callback reports nothing at all.
+    // and one given no callback reports nothing at all. Nor can it hear of
+    // the lists the host still writes into the variables of the pins it was
+    // not given: an output it reported settled may change with them. (A
+    // report on a pin it was not given stays a finding: given-pins.)
     if (sequence.hostile.pin_count || sequence.hostile.no_callback)
-        setup.waived = {CheckId::kStatusReports, CheckId::kSleep, CheckId::kProcessEntry};
+        setup.waived = {CheckId::kStatusReports, CheckId::kSleep, CheckId::kSettledOutputs, CheckId::kProcessEntry};
     return setup;
 }
 
 SequencePlayer::SequencePlayer(const host::ModuleLibrary& library, const std::vector<host::PinInfo>& pins,
                                const ModuleTraits& traits, const Sequence& sequence, const PlayOptions& options)
     : m_pins(pins),
+      m_traits(traits),
       m_sequence(sequence),
       m_options(options),
       m_instance(library, traits, SetupFor(sequence, options)) {
@@ -130,7 +134,7 @@ void SequencePlayer::perform(const Action& action) {
         }
         case ActionKind::kOddDispatch: m_instance.oddDispatch(action.value); break;
         case ActionKind::kRateAndBlock: m_instance.sendRateAndBlock(action.number, action.value); break;
-        case ActionKind::kEmptyCall: m_instance.process(0); break;
+        case ActionKind::kEmptyCall: processCall(0); break;
         case ActionKind::kReopen:
             m_instance.reopen(action.number);
             announceEveryInput();
@@ -148,6 +152,33 @@ void SequencePlayer::perform(const Action& action) {
             }
             break;
         }
+    }
+}
+
+bool SequencePlayer::firstSampleOutputsNow() const {
+    if (m_traits.first_sample_outputs.empty()) return false;
+    // A module that was given fewer pins (or no callback) never hears of some
+    // lists the host changes: whether it writes only sample 0 follows the
+    // values it heard of, which the host cannot know.
+    const auto described = static_cast<int32_t>(m_pins.size());
+    const HostileSetup& hostile = m_sequence.hostile;
+    if (hostile.no_callback || (hostile.pin_count && *hostile.pin_count < described)) return true;
+    for (const ChoiceCondition& condition : m_traits.first_sample_when) {
+        const bool equal = m_instance.choiceOf(condition.pin) == condition.value;
+        if (equal != condition.equal) return false;
+    }
+    return true;
+}
+
+void SequencePlayer::processCall(int32_t count) {
+    if (!valid()) return;
+    m_instance.setFirstSampleOnly(m_traits.first_sample_outputs, firstSampleOutputsNow());
+    m_instance.process(count);
+    // What the host holds if the module sleeps now: what came out last (for
+    // an output written at its first sample alone, that sample).
+    for (const host::PinInfo& pin : m_pins) {
+        const auto& recorded = m_instance.recorded(pin.index);
+        if (!recorded.empty()) m_instance.holdOutput(pin.index, recorded.back());
     }
 }
 
@@ -172,7 +203,7 @@ bool SequencePlayer::step() {
         end = std::min(end, actions[i].clock);
         break;
     }
-    m_instance.process(static_cast<int32_t>(end - clock));
+    processCall(static_cast<int32_t>(end - clock));
     return m_instance.clock() < length;
 }
 

@@ -2,7 +2,9 @@
 // opens, sends every input its first status event, then runs the host's
 // blocks, cutting the processing calls at events, restarts and extra cuts.
 // One step is one processing call with the actions before it, so two
-// players can be interleaved step by step.
+// players can be interleaved step by step. Before each call it tells which
+// outputs the module writes at their first sample alone; after it, what the
+// host holds on each output should the module sleep.
 #ifndef HOST_VALIDATION_SEQUENCE_PLAYER_H
 #define HOST_VALIDATION_SEQUENCE_PLAYER_H
 
@@ -32,7 +34,6 @@ public:
     void close() { m_instance.close(); }
 
     CheckedInstance& instance() { return m_instance; }
-    const Sequence& sequence() const { return m_sequence; }
     // The clock before which every input of the sequence is sane.
     int64_t saneUntil() const { return m_sane_until; }
 
@@ -42,8 +43,11 @@ private:
     // The status an input's data in force at `clock` calls for.
     int32_t statusInForce(int32_t pin, int64_t clock) const;
     void announceEveryInput();
+    void processCall(int32_t count);
+    bool firstSampleOutputsNow() const;
 
     const std::vector<host::PinInfo>& m_pins;
+    const ModuleTraits& m_traits;
     const Sequence& m_sequence;
     PlayOptions m_options;
     CheckedInstance m_instance;

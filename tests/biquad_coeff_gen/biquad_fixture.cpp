@@ -70,3 +70,9 @@ std::vector<std::pair<int, int>> CoefficientReports(int status) {
     for (int pin : kCoefficientPins) reports.emplace_back(pin, status);
     return reports;
 }
+
+bool SameBits(const reference::Coefficients& a, const reference::Coefficients& b) {
+    for (int i = 0; i < 5; ++i)
+        if (static_cast<float>(a[i]) != static_cast<float>(b[i])) return false;
+    return true;
+}

@@ -81,6 +81,9 @@ protected:
     std::set<const host::Instance*> m_allow_violations;
 };
 
+// Whether two coefficient sets are the same floats, as the pins carry them.
+bool SameBits(const reference::Coefficients& a, const reference::Coefficients& b);
+
 // Reports of PIN_* `status` on the five coefficient outputs, in pin order.
 std::vector<std::pair<int, int>> CoefficientReports(int status);
 

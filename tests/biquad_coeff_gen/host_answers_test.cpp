@@ -1,14 +1,13 @@
 // What a host may send that a conforming one never does: sample rates that
-// are not positive finite numbers, and fewer pins than the module describes.
-// Neither may make the module read outside its tables or its pin array, nor
-// spoil the other instances of the library.
+// are not positive finite numbers. They may not make the module read outside
+// its tables, nor spoil the other instances of the library. (Fewer pins than
+// the module describes: the validator's given-pins check, on every module.)
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "biquad_fixture.h"
-#include "raw_host.h"
+#include "hostile_rates.h"
 
 using reference::Coefficients;
 
@@ -18,28 +17,15 @@ constexpr int32_t kBlock = 16;
 
 float PitchRamp(int64_t clock) { return 0.1f + 0.01f * static_cast<float>(clock % kBlock); }
 
-bool SameBits(const Coefficients& a, const Coefficients& b) {
-    for (int i = 0; i < 5; ++i)
-        if (static_cast<float>(a[i]) != static_cast<float>(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 TEST_F(BiquadTest, ARateThatIsNotAPositiveNumberLeavesTheSharedTablesAlone) {
     // One instance runs at 44.1 kHz in each mode, its cutoff streaming and
     // static; a second opens at a bad rate. The first goes on writing the
     // same coefficients, and the second writes those of the last usable rate.
-    const float bad_rates[] = {-44100.0f,
-                               -0.0f,
-                               0.0f,
-                               -1.0f,
-                               std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(),
-                               -std::numeric_limits<float>::infinity()};
     for (reference::Mode mode : {reference::kKhz, reference::kHz, reference::kOct}) {
         for (bool streaming : {false, true}) {
-            for (float bad_rate : bad_rates) {
+            for (float bad_rate : host::RatesThatAreNoRate()) {
                 const std::string where = "mode " + std::to_string(mode) + (streaming ? ", streaming" : ", static") +
                                           ", rate " + std::to_string(bad_rate);
                 Settings settings;
@@ -69,33 +55,5 @@ TEST_F(BiquadTest, ARateThatIsNotAPositiveNumberLeavesTheSharedTablesAlone) {
                 m_instances.clear();
             }
         }
-    }
-}
-
-TEST_F(BiquadTest, StatusesGoOnlyToThePinsTheHostCounted) {
-    // Pins 6 to 11 are the outputs the module reports on.
-    for (int32_t count : {16, 12, 11, 7, 6, 1, 0, -3}) {
-        testing_support::RawHost host(*m_library);
-        ASSERT_NE(host.record(), nullptr);
-        host.pin_count = count;
-        // The host writes every variable it was described: a buffer for each
-        // sample pin, LPF B in Oct mode, active.
-        testing_support::RawHost::Values values;
-        values.choice = [](int32_t pin) -> int16_t {
-            return pin == kType ? reference::kLpfB : pin == kActive ? 1 : pin == kEngineOutput ? kNo : 0;
-        };
-        host.describeAndBind(16, kBlock, values);
-        host.open();
-        for (int32_t pin : {kType, kActive, kFreqMode, kPitch, kCascade, kType}) host.sendStatus(pin, PIN_ONE_OFF);
-        *host.choice(kActive) = 0;  // and off: reports on Filter Function and all five
-        host.sendStatus(kActive, PIN_ONE_OFF);
-        host.process(0, kBlock);
-
-        const int32_t built = count > 0 ? count : 0;
-        for (int32_t pin : host.reported_pins) EXPECT_LT(pin, built) << "host count " << count;
-        if (built > kFunction) {
-            EXPECT_FALSE(host.reported_pins.empty()) << "host count " << count;
-        }
-        EXPECT_EQ(host.close(), 1);
     }
 }

@@ -1,24 +1,12 @@
 // What the host learns before it runs anything: the descriptor, the about
 // text and the sixteen pins.
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "biquad_fixture.h"
 #include "pin_table_check.h"
-
-namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line)) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
+#include "text_lines.h"
 
 TEST_F(BiquadTest, DescriptorNamesTheModule) {
     const host::ModuleIdentity& identity = m_library->identity();
@@ -30,7 +18,7 @@ TEST_F(BiquadTest, DescriptorNamesTheModule) {
 TEST_F(BiquadTest, AboutTextLineByLine) {
     const std::string& about = m_library->identity().about_text;
     EXPECT_EQ(about.find('\r'), std::string::npos);
-    const std::vector<std::string> lines = Lines(about);
+    const std::vector<std::string> lines = testing_support::Lines(about);
     const std::vector<std::string> expected = {
         "BiQuad Filter Coefficient Generator V2",
         "",  // the version line, checked below

@@ -13,16 +13,6 @@ namespace {
 
 constexpr int kBlock = 16;
 
-bool SameBits(const Coefficients& a, const Coefficients& b) {
-    for (int i = 0; i < 5; ++i)
-        if (static_cast<float>(a[i]) != static_cast<float>(b[i])) return false;
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
 // The types whose W is a tangent: interpolating towards tan(pi/2) would
 // make them unstable, so they hold at entry 2047.
 bool ReadsTangent(int type) {

@@ -8,18 +8,10 @@
 #include "delay_fixture.h"
 #include "pin_table_check.h"
 #include "pin_text.h"
+#include "text_lines.h"
 
 namespace delay_test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t begin = 0;
-    for (size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
-        lines.push_back(text.substr(begin, end - begin));
-    lines.push_back(text.substr(begin));
-    return lines;
-}
 
 using DelayDescription = DelayTest;
 
@@ -30,7 +22,7 @@ TEST_F(DelayDescription, DescriptorNamesTheModuleAndItsFeatures) {
     EXPECT_EQ(identity.sdk_version, 2240);
     EXPECT_EQ(identity.about_text.find('\r'), std::string::npos);
 
-    const std::vector<std::string> lines = Lines(identity.about_text);
+    const std::vector<std::string> lines = testing_support::Lines(identity.about_text);
     const std::vector<std::string> features = {
         "Delay Line with Damped Feedback (lpf)",
         "",  // the version line, checked below

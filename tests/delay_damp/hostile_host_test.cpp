@@ -1,14 +1,12 @@
-// A host that breaks its promises: fewer pins than described or no callback
-// at all, and sample rates that are no positive finite number or absurdly
-// small or large. The delay must stay inside its buffers and leave the time
-// factors of the other instances of its library alone.
-#include <cfloat>
-#include <climits>
+// A host that breaks its promises: sample rates that are no positive finite
+// number or absurdly small or large. The delay must stay inside its buffers
+// and leave the time factors of the other instances of its library alone.
+// (Fewer pins than described, or no callback: the validator's given-pins
+// check, on every module.)
 #include <cmath>
-#include <limits>
 
 #include "delay_fixture.h"
-#include "raw_host.h"
+#include "hostile_rates.h"
 
 namespace delay_test {
 namespace {
@@ -38,8 +36,7 @@ int64_t ImpulseBack(const host::Instance& delay, int64_t from) {
 // samples when its Time Mode is notified again, and the new instance works
 // with the library's rate too (44100 Hz before any usable rate was seen).
 TEST_F(HostileHost, RatesThatAreNoPositiveFiniteNumberKeepTheLibraryRate) {
-    const float infinity = std::numeric_limits<float>::infinity();
-    for (float rate : {0.0f, -0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), infinity, -infinity}) {
+    for (float rate : host::RatesThatAreNoRate()) {
         SCOPED_TRACE(rate);
         auto running = Make(TenMilliseconds(48000.0f));
         running->setSignal(kAudioIn, Impulse(100));
@@ -62,7 +59,7 @@ TEST_F(HostileHost, RatesThatAreNoPositiveFiniteNumberKeepTheLibraryRate) {
 // Valid but extreme rates, with Sleep Mode on and the time in seconds: every
 // length, factor and count the rate sets stays in range.
 TEST_F(HostileHost, TinyAndHugeRatesKeepEveryCountInRange) {
-    for (float rate : {1.0f, 7.0f, 1e6f, 1e10f, 1e30f, FLT_MAX}) {
+    for (float rate : host::AbsurdRates()) {
         for (int32_t time_mode : {kSeconds, kMilliseconds}) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, time mode " << time_mode);
             DelaySettings settings;
@@ -76,31 +73,6 @@ TEST_F(HostileHost, TinyAndHugeRatesKeepEveryCountInRange) {
             delay->process(256);
             for (float sample : delay->output(kDelayOut)) ASSERT_TRUE(std::isfinite(sample));
             EXPECT_TRUE(delay->bufferViolations().empty());
-        }
-    }
-}
-
-// Fewer pins than the 12 described (Dly_Out among the missing), a count of 0
-// or below, or no callback: the module reports on no pin it does not have.
-// With Dly_Out among its pins the same host hears its reports.
-TEST_F(HostileHost, FewerPinsOrNoCallbackReportNothingOnMissingPins) {
-    for (int32_t pin_count : {14, 12, 7, 6, 1, 0, -3, INT_MIN}) {
-        for (bool callback : {true, false}) {
-            if (!callback && pin_count != 12) continue;  // without a callback the count is 0 anyway
-            SCOPED_TRACE(testing::Message() << "pin count " << pin_count << (callback ? "" : ", no callback"));
-            testing_support::RawHost host(*m_library, callback);
-            ASSERT_NE(host.record(), nullptr);
-            host.pin_count = pin_count;
-            testing_support::RawHost::Values values;
-            values.choice = [](int32_t pin) { return static_cast<int16_t>(pin == kActive ? kOn : 0); };
-            host.describeAndBind(kGate + 1, 64, values);
-            host.dispatch(DISPATCH_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
-            host.dispatch(DISPATCH_SET_BLOCK_SIZE, 0, 64);
-            host.open();
-            for (int32_t pin = 0; pin <= kGate; ++pin) host.sendStatus(pin, PIN_ONE_OFF);
-            host.process(0, 64);
-            EXPECT_EQ(host.asked(HOST_SET_PIN_STATUS), callback && pin_count > kDelayOut);
-            EXPECT_EQ(host.close(), 1);
         }
     }
 }

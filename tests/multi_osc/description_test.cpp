@@ -2,20 +2,11 @@
 // and the 38 pins in their fixed order.
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 #include "osc_fixture.h"
+#include "text_lines.h"
 
 using namespace osc_test;
-
-namespace {
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream stream(text);
-    for (std::string line; std::getline(stream, line, '\n');) lines.push_back(line);
-    return lines;
-}
-}  // namespace
 
 TEST(OscDescription, IdentityAndAboutText) {
     const host::ModuleIdentity& identity = OscLibrary().identity();
@@ -23,7 +14,7 @@ TEST(OscDescription, IdentityAndAboutText) {
     EXPECT_EQ(identity.name, "Roruv_IzoZ2_4_2o_Zoriv_TZ2008");
     EXPECT_EQ(identity.sdk_version, 2240);
     EXPECT_EQ(identity.about_text.find('\r'), std::string::npos);
-    const std::vector<std::string> lines = Lines(identity.about_text);
+    const std::vector<std::string> lines = testing_support::Lines(identity.about_text);
     ASSERT_GE(lines.size(), 24u);
     EXPECT_EQ(lines[0], "Multi-Oscillator2_V2 with Independent Phase/Pulse Width");
     EXPECT_EQ(lines[1].rfind("Ver:3.02", 0), 0u) << lines[1];

@@ -3,11 +3,10 @@
 // sample rates that are no positive finite number or absurdly small or
 // large. The oscillator must stay inside its buffers and tables, leave the
 // library-wide data of other instances alone, and keep producing sound values.
-#include <cfloat>
 #include <climits>
 #include <cmath>
-#include <limits>
 
+#include "hostile_rates.h"
 #include "osc_fixture.h"
 #include "raw_host.h"
 
@@ -48,12 +47,6 @@ std::unique_ptr<host::Instance> RampOscillator(const Settings& setup) {
     osc->setValue(PhasePw(2), Volts(2.5));
     setup(*osc);
     return osc;
-}
-
-bool AllFinite(const std::vector<float>& samples) {
-    for (float sample : samples)
-        if (!std::isfinite(sample)) return false;
-    return true;
 }
 
 }  // namespace
@@ -123,11 +116,10 @@ TEST(HostileHost, FewerPinsOrNoCallbackLeaveTheModuleIdle) {
 // pitch in every mode, and the new one runs at the library's rate (44100 Hz
 // when no instance has opened at a valid rate yet).
 TEST(HostileHost, RatesThatAreNoPositiveFiniteNumberKeepTheLibraryRate) {
-    const float infinity = std::numeric_limits<float>::infinity();
     const double tuning = 10.0 * static_cast<double>(Volts(1.0));  // "Tuning 1" at its default
     const PitchFormulas at_44100(44100.0f);
     const PitchFormulas at_48000(48000.0f);
-    for (float rate : {0.0f, -0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), infinity, -infinity}) {
+    for (float rate : host::RatesThatAreNoRate()) {
         SCOPED_TRACE(rate);
         FreshLibrary library;
         auto open_at = [&](float sample_rate) {
@@ -170,7 +162,7 @@ TEST(HostileHost, RatesThatAreNoPositiveFiniteNumberKeepTheLibraryRate) {
 // the output stays finite.
 TEST(HostileHost, TinyAndHugeRatesKeepEveryCountInRange) {
     FreshLibrary library;
-    for (float rate : {1.0f, 7.0f, 1e6f, 1e10f, 1e30f, FLT_MAX}) {
+    for (float rate : host::AbsurdRates()) {
         for (int32_t entry = 0; entry < 15; ++entry) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, rate entry " << entry);
             OscOptions options;

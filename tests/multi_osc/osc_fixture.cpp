@@ -103,6 +103,12 @@ double CircularDistance(double a, double b) {
     return d - std::floor(d + 0.5);
 }
 
+bool AllFinite(const std::vector<float>& samples) {
+    for (float sample : samples)
+        if (!std::isfinite(sample)) return false;
+    return true;
+}
+
 PitchFormulas::PitchFormulas(float sample_rate) : m_rate(sample_rate), m_base(13.75 / sample_rate) {
     for (int j = 0; j < 256; ++j) {
         const double b = m_base * std::exp2(j / 256.0);

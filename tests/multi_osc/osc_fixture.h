@@ -110,12 +110,13 @@ const ProbeTables& CountProbe();
 double ReadTable(const float* table, double x);
 // a - b reduced to [-0.5, 0.5): the distance of two phases on the circle.
 double CircularDistance(double a, double b);
+// Whether every sample is a finite number.
+bool AllFinite(const std::vector<float>& samples);
 
 // The pitch tables and conversions computed here from their formulas.
 class PitchFormulas {
 public:
     explicit PitchFormulas(float sample_rate);
-    double base_increment() const { return m_base; }
     double IncrementNearest(float pitch) const { return Increment(pitch, true); }
     double IncrementFloor(float pitch) const { return Increment(pitch, false); }
     float PitchTableEntry(int index) const;

@@ -26,12 +26,6 @@ std::vector<float> Render(const Settings& settings, int64_t samples = 256, const
     return osc->output(kWaveOut);
 }
 
-bool AllFinite(const std::vector<float>& samples) {
-    for (float sample : samples)
-        if (!std::isfinite(sample)) return false;
-    return true;
-}
-
 }  // namespace
 
 // Beyond the tables' +-30 V (and for NaN or infinite pitches) the pitch is

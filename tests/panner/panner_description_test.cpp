@@ -1,22 +1,13 @@
 // What a host reads before it creates a panner: the module's texts and its
 // seven pins, whose indices users' projects store.
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "panner_fixture.h"
 #include "pin_table_check.h"
+#include "text_lines.h"
 
 using namespace panner_test;
-
-namespace {
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-}  // namespace
 
 TEST_F(PannerTest, DescriptorTexts) {
     const host::ModuleIdentity& identity = m_library->identity();
@@ -25,7 +16,7 @@ TEST_F(PannerTest, DescriptorTexts) {
     EXPECT_EQ(identity.sdk_version, 2240);
     EXPECT_EQ(identity.about_text.find('\r'), std::string::npos);
 
-    const std::vector<std::string> lines = Lines(identity.about_text);
+    const std::vector<std::string> lines = testing_support::Lines(identity.about_text);
     const std::vector<std::string> features = {
         "Features:",
         "Volume Modes:",

@@ -1,5 +1,7 @@
-// The panner under a host that gives it fewer pins than it describes: it
-// must neither crash nor report on pins it does not have.
+// The panner under hosts that give it another count of pins at each open:
+// it reports on the pins the open built. (That a host giving fewer pins than
+// described hears no report on the others is the validator's given-pins
+// check, on every module.)
 #include <vector>
 
 #include "panner_fixture.h"
@@ -7,18 +9,6 @@
 
 using namespace panner_test;
 using testing_support::RawHost;
-
-TEST_F(PannerTest, FewerPinsThanDescribedGetNoStatusReports) {
-    RawHost host(*m_library);
-    ASSERT_NE(host.record(), nullptr);
-    host.pin_count = 3;  // Audio_In, Volume and Pan only
-    host.describeAndBind(7, 64, {});
-    host.open();
-    for (int32_t pin = 0; pin < 3; ++pin) host.sendStatus(pin, PIN_STREAMING);
-    host.process(0, 64);
-    EXPECT_FALSE(host.asked(HOST_SET_PIN_STATUS));
-    EXPECT_EQ(host.close(), 1);
-}
 
 // The pins an open built are the ones reported on, whatever the host answers
 // when asked again, and a later open with another count is answered by the

@@ -2,6 +2,10 @@
 // check, and each faulty build of it fails the check made for its fault.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "gain_faults.h"
 #include "validation_fixture.h"
 
 namespace {
@@ -21,34 +25,30 @@ TEST(ValidatorOnACleanModule, PassesEveryCheck) {
     }
 }
 
-struct FaultCase {
-    const char* library;
+enum CaughtBy { kNothing, kCheck, kStrictCheck, kSanitizer, kThreads };
+
+struct GainFault {
+    std::string library;
+    CaughtBy caught_by;
     CheckId check;
-    bool strict = false;  // only a host that breaks the rules shows it
+    const char* sanitizer;  // kSanitizer: what it says
 };
 
-const FaultCase kFaultCases[] = {
-    {"validate_gain_writes_before_start", CheckId::kBuffers},
-    {"validate_gain_allocates_in_process", CheckId::kMemory},
-    {"validate_gain_leaves_flush_to_zero", CheckId::kFloatingPoint},
-    {"validate_gain_nan_from_sane_input", CheckId::kOutputSanity},
-    {"validate_gain_sleeps_while_streaming", CheckId::kSleep},
-    {"validate_gain_status_on_input", CheckId::kStatusReports},
-    {"validate_gain_silent_routine_change", CheckId::kProcessEntry},
-    {"validate_gain_gain_read_per_call", CheckId::kSplitting},
-    {"validate_gain_always_settled", CheckId::kSettledOutputs},
-    {"validate_gain_describes_negative", CheckId::kPins},
-    {"validate_gain_keeps_memory_per_open", CheckId::kLifecycle},
-    {"validate_gain_bad_buffer_question", CheckId::kHostCalls},
-    {"validate_gain_library_wide_state", CheckId::kInterleaving},
-    {"validate_gain_rate_into_shared_state", CheckId::kHostileHost, true},
-};
+const std::vector<GainFault>& GainFaults() {
+#define GAIN_FAULT_ROW(number, name, caught_by, check, sanitizer) \
+    {"validate_gain_" #name, caught_by, CheckId::check, sanitizer},
+    static const std::vector<GainFault> faults = {GAIN_FAULTS(GAIN_FAULT_ROW)};
+#undef GAIN_FAULT_ROW
+    return faults;
+}
 
 TEST(ValidatorOnFaultyModules, EachFaultFailsItsCheck) {
-    for (const FaultCase& fault : kFaultCases) {
+    for (const GainFault& fault : GainFaults()) {
+        if (fault.caught_by != kCheck && fault.caught_by != kStrictCheck) continue;
         SCOPED_TRACE(fault.library);
+        const bool strict = fault.caught_by == kStrictCheck;  // only a host that breaks the rules shows it
         const validation::LibraryReport report =
-            validation::ValidateLibrary(LibraryPath(fault.library), Options(60, 20, fault.strict));
+            validation::ValidateLibrary(LibraryPath(fault.library), Options(60, 20, strict));
         ASSERT_TRUE(report.error.empty()) << report.error;
         const validation::CheckReport& check = Check(report, fault.check);
         ASSERT_FALSE(check.skipped) << "every target counts heap traffic, and strict runs check hostile hosts";
@@ -59,21 +59,14 @@ TEST(ValidatorOnFaultyModules, EachFaultFailsItsCheck) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// What only AddressSanitizer sees: a read of a guard zone, and a pin object
-// read past the module's own pin array. The strict host's calls and pin
-// counts lead the module there, and the sanitizer stops the validator.
-TEST(ValidatorOnFaultyModulesDeathTest, AStrictHostLeadsTheSanitizerToReadsPastTheBuffersAndThePins) {
-    const struct {
-        const char* library;
-        const char* what;
-    } cases[] = {
-        {"validate_gain_reads_past_empty_call", "use-after-poison"},
-        {"validate_gain_trusts_pin_count", "heap-buffer-overflow"},
-    };
-    for (const auto& fault : cases) {
+// What only AddressSanitizer sees: a read of a guard zone. The strict host's
+// calls lead the module there, and the sanitizer stops the validator.
+TEST(ValidatorOnFaultyModulesDeathTest, AStrictHostLeadsTheSanitizerToReadsPastTheBuffers) {
+    for (const GainFault& fault : GainFaults()) {
+        if (fault.caught_by != kSanitizer) continue;
         SCOPED_TRACE(fault.library);
         const std::string path = LibraryPath(fault.library);
-        EXPECT_DEATH(validation::ValidateLibrary(path, Options(4, 2, true)), fault.what);
+        EXPECT_DEATH(validation::ValidateLibrary(path, Options(4, 2, true)), fault.sanitizer);
         // A conforming host never leads it there.
         EXPECT_TRUE(validation::ValidateLibrary(path, Options(30, 10)).passed());
     }

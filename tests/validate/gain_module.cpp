@@ -6,6 +6,7 @@
 #include <vector>
 #include <xmmintrin.h>
 
+#include "gain_faults.h"
 #include "se_library.h"
 
 #ifndef VALIDATE_FAULT
@@ -13,31 +14,17 @@
 #endif
 
 namespace {
-// The faults, one per library.
-enum Fault {
-    kNoFault = 0,
-    kWritesBeforeStart = 1,    // a sample before the call's range
-    kAllocatesInProcess = 2,   // heap traffic on the audio thread
-    kLeavesFlushToZero = 3,    // changes the MXCSR
-    kNanFromSaneInput = 4,     // NaN out of a gain inside its range
-    kSleepsWhileStreaming = 5, // HOST_SLEEP with streaming outputs
-    kStatusOnInput = 6,        // a status report on an input pin
-    kSilentRoutineChange = 7,  // process_entry rewritten without telling the host
-    kGainReadPerCall = 8,      // a streaming gain read once per call
-    kAlwaysSettled = 9,        // PIN_ONE_OFF while the output keeps changing
-    kDescribesNegative = 10,   // DescribePin(-1) answers true
-    kKeepsMemoryPerOpen = 11,  // every open takes memory that close never gives back
-    kBadBufferQuestion = 12,   // HOST_PIN_BUFFER for a pin that does not exist
-    kLibraryWideState = 13,    // instances share an accumulator
-    kRateIntoSharedState = 14, // an open at a rate of 0, NaN or infinity spoils every instance
-    kReadsPastEmptyCall = 15,  // reads its input at the start of a call of no samples
-    kTrustsPinCount = 16,      // reports on its output whether or not the host gave it that pin
-    kSharesCallCounter = 17,   // every instance counts its calls in one plain counter: a race across threads
+// The faults, one per library (gain_faults.h says what each does wrong and
+// which check catches it).
+enum class Fault {
+#define GAIN_FAULT_ENUMERATOR(number, name, caught_by, check, sanitizer) name = number,
+    GAIN_FAULTS(GAIN_FAULT_ENUMERATOR)
+#undef GAIN_FAULT_ENUMERATOR
 };
-constexpr int kFault = VALIDATE_FAULT;
+constexpr Fault kFault = static_cast<Fault>(VALIDATE_FAULT);
 
-// Memory kept for the library's lifetime (kKeepsMemoryPerOpen): not a leak
-// at exit, but more allocations than releases across open and close.
+// Memory kept for the library's lifetime (Fault::keeps_memory_per_open): not
+// a leak at exit, but more allocations than releases across open and close.
 struct KeptMemory {
     std::vector<void*> blocks;
     ~KeptMemory() {
@@ -45,10 +32,10 @@ struct KeptMemory {
     }
 } s_kept;
 float s_shared_offset = 0.0f;
-float s_rate_unit = 1.0f;  // kRateIntoSharedState: the rate over itself, from the last open
+float s_rate_unit = 1.0f;  // Fault::rate_into_shared_state: the rate over itself, from the last open
 }  // namespace
 
-// kSharesCallCounter: outside the anonymous namespace, so that the compiler
+// Fault::shares_call_counter: outside the anonymous namespace, so that the compiler
 // keeps the increments although nothing reads the count.
 int32_t s_calls_counted = 0;
 
@@ -71,7 +58,7 @@ public:
     Module(HostCallback callback, intptr_t host_value) : SEModule_base(callback, host_value) {}
 
     bool DescribePin(int32_t index, SEPinProperties* properties) override {
-        if (kFault == kDescribesNegative && index == -1) index = 0;
+        if (kFault == Fault::describes_negative && index == -1) index = 0;
         switch (index) {
             case kAudioIn:
                 *properties = {&m_audio_in, DR_IN, DT_FSAMPLE, "Audio_In", "0", nullptr, IO_SIGNAL_INPUT, 0};
@@ -93,9 +80,9 @@ public:
     void Open() override {
         SEModule_base::Open();
         m_sleep_reload = BlockSize();
-        if (kFault == kRateIntoSharedState) s_rate_unit = SampleRate() / SampleRate();
-        if (kFault == kKeepsMemoryPerOpen) s_kept.blocks.push_back(std::malloc(16));
-        if (kFault == kBadBufferQuestion) HostCall(HOST_PIN_BUFFER, 99, 0, nullptr, 0.0f);
+        if (kFault == Fault::rate_into_shared_state) s_rate_unit = SampleRate() / SampleRate();
+        if (kFault == Fault::keeps_memory_per_open) s_kept.blocks.push_back(std::malloc(16));
+        if (kFault == Fault::bad_buffer_question) HostCall(HOST_PIN_BUFFER, 99, 0, nullptr, 0.0f);
     }
 
     void PinStatusChanged(SEPin* pin) override {
@@ -108,7 +95,7 @@ public:
                 m_gain_streaming = streaming;
                 break;
             case kMode:
-                if (kFault == kSilentRoutineChange)
+                if (kFault == Fault::silent_routine_change)
                     m_record.process_entry = Routine().entry;
                 else
                     SetProcessFunction(Routine());
@@ -117,41 +104,46 @@ public:
                 break;
         }
         const bool changing = m_audio_streaming || m_gain_streaming;
-        const int32_t status = changing && kFault != kAlwaysSettled ? PIN_STREAMING : PIN_ONE_OFF;
-        // Only a pin the host gave the module can carry a report.
-        SEPin* reported = kFault == kTrustsPinCount ? PinAt(kOut) : BuiltPin(kStatusOnInput == kFault ? kAudioIn : kOut);
-        if (reported != nullptr) reported->TransmitStatus(SampleClock(), status);
+        const int32_t status = changing && kFault != Fault::always_settled ? PIN_STREAMING : PIN_ONE_OFF;
+        if (kFault == Fault::trusts_pin_count) {
+            // Its own pin table trusted over the host's count: the output's
+            // number reported whether or not the host gave that pin.
+            HostCall(HOST_SET_PIN_STATUS, kOut, status, reinterpret_cast<void*>(static_cast<intptr_t>(SampleClock())), 0.0f);
+        } else if (SEPin* reported = BuiltPin(kFault == Fault::status_on_input ? kAudioIn : kOut)) {
+            // Only a pin the host gave the module can carry a report.
+            reported->TransmitStatus(SampleClock(), status);
+        }
         m_sleep_armed = status == PIN_ONE_OFF;
         m_sleep_countdown = m_sleep_reload;
     }
 
     template <class Law>
     void ProcessGain(int32_t start, int32_t count) {
-        if (kFault == kReadsPastEmptyCall && count == 0) {
+        if (kFault == Fault::reads_past_empty_call && count == 0) {
             volatile float probe = m_audio_in[start];
             (void)probe;
         }
         if (count <= 0) return;  // a call of no samples reads and writes nothing
-        if (kFault == kSharesCallCounter) ++s_calls_counted;
-        if (m_sleep_armed || kFault == kSleepsWhileStreaming) {
+        if (kFault == Fault::shares_call_counter) ++s_calls_counted;
+        if (m_sleep_armed || kFault == Fault::sleeps_while_streaming) {
             m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;
-            if (m_sleep_countdown <= 0 || kFault == kSleepsWhileStreaming) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
+            if (m_sleep_countdown <= 0 || kFault == Fault::sleeps_while_streaming) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
         }
         const float first_gain = m_gain[start];
         for (int32_t i = start; i < start + count; ++i) {
-            const float gain = kFault == kGainReadPerCall ? first_gain : m_gain[i];
+            const float gain = kFault == Fault::gain_read_per_call ? first_gain : m_gain[i];
             float value = Law::apply(m_audio_in[i], gain);
-            if (kFault == kNanFromSaneInput && gain > 0.9f) value = std::nanf("");
-            if (kFault == kLibraryWideState) value += (s_shared_offset += 1e-3f);
-            if (kFault == kRateIntoSharedState) value *= s_rate_unit;
+            if (kFault == Fault::nan_from_sane_input && gain > 0.9f) value = std::nanf("");
+            if (kFault == Fault::library_wide_state) value += (s_shared_offset += 1e-3f);
+            if (kFault == Fault::rate_into_shared_state) value *= s_rate_unit;
             m_out[i] = value;
         }
-        if (kFault == kWritesBeforeStart && start > 0) m_out[start - 1] = 0.5f;
-        if (kFault == kAllocatesInProcess) {
+        if (kFault == Fault::writes_before_start && start > 0) m_out[start - 1] = 0.5f;
+        if (kFault == Fault::allocates_in_process) {
             void* (*volatile allocate)(size_t) = &std::malloc;
             std::free(allocate(16));
         }
-        if (kFault == kLeavesFlushToZero) _mm_setcsr(_mm_getcsr() | 0x8040u);
+        if (kFault == Fault::leaves_flush_to_zero) _mm_setcsr(_mm_getcsr() | 0x8040u);
     }
 
 private:
