@@ -112,6 +112,18 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         biquad::StoreAsFloats(a2 + i, c.a2);
         return biquad::StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, c.b2);
     };
+    // Two pairs (four consecutive samples) likewise.
+    auto finish_four = [&](int32_t i, const auto& first, const auto& second) {
+        const auto c = evaluate(first);
+        const auto d = evaluate(second);
+        biquad::StoreAsFloats(a0 + i, c.a0);
+        biquad::StoreAsFloats(a1 + i, c.a1);
+        biquad::StoreAsFloats(a2 + i, c.a2);
+        biquad::StoreAsFloats(a0 + i + 2, d.a0);
+        biquad::StoreAsFloats(a1 + i + 2, d.a1);
+        biquad::StoreAsFloats(a2 + i + 2, d.a2);
+        return biquad::StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, d.b1, c.b2, d.b2);
+    };
 
     // A chunk of pairs is fetched first, then finished: the table reads of
     // one pair and the formulas (divisions) of another do not wait for each
@@ -128,7 +140,10 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         const int32_t pairs = std::min<int32_t>(kChunkPairs, (end - i) / 2);
         for (int32_t k = 0; k < pairs; ++k) chunk[k] = fetch(DoublePair{}, i + 2 * k);
         __m128 reach = _mm_setzero_ps();
-        for (int32_t k = 0; k < pairs; ++k) reach = biquad::FartherReach(finish_two(i + 2 * k, chunk[k]), reach);
+        int32_t k = 0;
+        for (; k + 1 < pairs; k += 2)
+            reach = biquad::FartherReach(finish_four(i + 2 * k, chunk[k], chunk[k + 1]), reach);
+        if (k < pairs) reach = biquad::FartherReach(finish_two(i + 2 * k, chunk[k]), reach);
         if (biquad::AnyMayLeaveCircle(reach)) {
             for (int32_t j = i; j < i + 2 * pairs; ++j)
                 if (biquad::MayLeaveCircle(b1[j], b2[j])) finish_one(j, fetch(0.0, j));
