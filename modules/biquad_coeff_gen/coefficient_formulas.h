@@ -295,9 +295,13 @@ struct Resonator {
     T scale;  // numerator gain
 };
 
+// a2 is the product negated, the same number as -rho times the scale: a
+// Res/Q that is not a number makes rho and the scale the same NaN, which the
+// product keeps whichever operand the compiler puts first, and a2 is always
+// that NaN with its sign flipped.
 template <class T>
 inline CoefficientValues<T> ResonatorSection(const Resonator<T>& f, T cs) {
-    return {f.scale, Uniform<T>(0.0), -f.rho * f.scale, -2.0 * f.rho * cs, Square(f.rho)};
+    return {f.scale, Uniform<T>(0.0), -(f.rho * f.scale), -2.0 * f.rho * cs, Square(f.rho)};
 }
 
 // BPF: rho = 1 - (1 - Res)^2, scaled by 1 - rho for unity gain at the cutoff.

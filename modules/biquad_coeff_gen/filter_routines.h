@@ -112,28 +112,56 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         biquad::StoreAsFloats(a2 + i, c.a2);
         return biquad::StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, c.b2);
     };
+    // Two pairs (four consecutive samples) likewise.
+    auto finish_four = [&](int32_t i, const auto& first, const auto& second) {
+        const auto c = evaluate(first);
+        const auto d = evaluate(second);
+        biquad::StoreAsFloats(a0 + i, c.a0);
+        biquad::StoreAsFloats(a1 + i, c.a1);
+        biquad::StoreAsFloats(a2 + i, c.a2);
+        biquad::StoreAsFloats(a0 + i + 2, d.a0);
+        biquad::StoreAsFloats(a1 + i + 2, d.a1);
+        biquad::StoreAsFloats(a2 + i + 2, d.a2);
+        return biquad::StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, d.b1, c.b2, d.b2);
+    };
 
-    // A chunk of pairs is fetched first, then finished: the table reads of
-    // one pair and the formulas (divisions) of another do not wait for each
-    // other, and the processor overlaps them. The types with two divisions
-    // in a row make the first in the first pass, the second in the second.
+    // The samples go in chunks of pairs, in two passes: the first fetches a
+    // chunk (its table reads and, for the types with two divisions in a
+    // row, the first division), the second finishes it. The second pass over
+    // one chunk and the first over the next are interleaved, pair by pair:
+    // the table reads and divisions of one chunk and the formulas of the
+    // other do not wait for each other, and the processor overlaps them
+    // without having to look far ahead.
     // The few samples whose poles a float may put on the circle (cutoffs
     // within a few hertz of 0 or of the Nyquist frequency) are found after
-    // the chunk and computed once more, alone: no branch and no call inside
+    // each chunk and computed once more, alone: no branch and no call inside
     // the chunk's loop, which keeps its values in registers.
     constexpr int32_t kChunkPairs = 8;  // 16 samples
     decltype(fetch(DoublePair{}, 0)) chunk[kChunkPairs];
+    auto pairs_from = [&](int32_t at) { return std::min<int32_t>(kChunkPairs, (end - at) / 2); };
     int32_t i = start_offset;
-    while (end - i >= 2) {
-        const int32_t pairs = std::min<int32_t>(kChunkPairs, (end - i) / 2);
-        for (int32_t k = 0; k < pairs; ++k) chunk[k] = fetch(DoublePair{}, i + 2 * k);
+    int32_t pairs = pairs_from(i);
+    for (int32_t k = 0; k < pairs; ++k) chunk[k] = fetch(DoublePair{}, i + 2 * k);
+    while (pairs > 0) {
+        const int32_t next = i + 2 * pairs;
+        const int32_t next_pairs = pairs_from(next);
         __m128 reach = _mm_setzero_ps();
-        for (int32_t k = 0; k < pairs; ++k) reach = biquad::FartherReach(finish_two(i + 2 * k, chunk[k]), reach);
+        int32_t k = 0;
+        for (; k + 1 < pairs; k += 2) {
+            reach = biquad::FartherReach(finish_four(i + 2 * k, chunk[k], chunk[k + 1]), reach);
+            if (k < next_pairs) chunk[k] = fetch(DoublePair{}, next + 2 * k);
+            if (k + 1 < next_pairs) chunk[k + 1] = fetch(DoublePair{}, next + 2 * k + 2);
+        }
+        if (k < pairs) {
+            reach = biquad::FartherReach(finish_two(i + 2 * k, chunk[k]), reach);
+            if (k < next_pairs) chunk[k] = fetch(DoublePair{}, next + 2 * k);
+        }
         if (biquad::AnyMayLeaveCircle(reach)) {
-            for (int32_t j = i; j < i + 2 * pairs; ++j)
+            for (int32_t j = i; j < next; ++j)
                 if (biquad::MayLeaveCircle(b1[j], b2[j])) finish_one(j, fetch(0.0, j));
         }
-        i += 2 * pairs;
+        i = next;
+        pairs = next_pairs;
     }
     if (i < end) finish_one(i, fetch(0.0, i));
 }

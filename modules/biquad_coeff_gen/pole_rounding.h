@@ -75,21 +75,38 @@ inline bool MayLeaveCircle(float b1f, float b2f) {
     return b2f >= kCircleReach || reach >= kCircleReach;
 }
 
-// Two sections at once, rounded plainly and stored; the result is their
-// reach (in the low two lanes), for the caller to gather over a run of
-// samples with FartherReach and to test once with AnyMayLeaveCircle.
-// The test reads only the floats the outputs take anyway: conversions
-// between float and double are what the per-sample loop spends most of its
-// time on, and the test adds none.
+// Sections rounded plainly and stored; the result is their reach, for the
+// caller to gather over a run of samples with FartherReach and to test once
+// with AnyMayLeaveCircle. The test reads only the floats the outputs take
+// anyway: conversions between float and double are what the per-sample loop
+// spends most of its time on, and the test adds none.
+inline __m128 ReachOf(__m128 b1f, __m128 b2f) {
+    const __m128 magnitude = _mm_and_ps(b1f, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    // maxps returns its second operand when either is a NaN: b2f, or the
+    // difference, never a NaN that b2f alone would not give.
+    return _mm_max_ps(_mm_sub_ps(magnitude, b2f), b2f);
+}
+
+// Two sections (one pair of samples): the reach in the low two lanes, 0 in
+// the others.
 inline __m128 StoreDenominatorPlainly(float* b1_out, float* b2_out, DoublePair b1, DoublePair b2) {
     const __m128 b1f = _mm_cvtpd_ps(b1.v);
     const __m128 b2f = _mm_cvtpd_ps(b2.v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(b1_out), _mm_castps_si128(b1f));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(b2_out), _mm_castps_si128(b2f));
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), b1f);
-    // maxps returns its second operand when either is a NaN: b2f, or the
-    // difference, never a NaN that b2f alone would not give.
-    return _mm_max_ps(_mm_sub_ps(magnitude, b2f), b2f);
+    return ReachOf(b1f, b2f);
+}
+
+// Four sections (two pairs of consecutive samples): one 16-byte store per
+// coefficient, and the reach of all four in one register, for half the
+// operations per sample.
+inline __m128 StoreDenominatorPlainly(float* b1_out, float* b2_out, DoublePair b1_first, DoublePair b1_second,
+                                      DoublePair b2_first, DoublePair b2_second) {
+    const __m128 b1f = _mm_movelh_ps(_mm_cvtpd_ps(b1_first.v), _mm_cvtpd_ps(b1_second.v));
+    const __m128 b2f = _mm_movelh_ps(_mm_cvtpd_ps(b2_first.v), _mm_cvtpd_ps(b2_second.v));
+    _mm_storeu_ps(b1_out, b1f);
+    _mm_storeu_ps(b2_out, b2f);
+    return ReachOf(b1f, b2f);
 }
 
 // maxps keeps `so_far` where `reach` is a NaN.

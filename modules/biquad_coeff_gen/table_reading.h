@@ -27,12 +27,16 @@ struct TablePosition {
     double fraction;
 };
 
-// The positions of two consecutive samples.
+// The positions of two consecutive samples, their entries as byte offsets
+// into a table.
 struct TablePositionPair {
-    uint32_t first_index;
-    uint32_t second_index;
+    uint32_t first_offset;
+    uint32_t second_offset;
     DoublePair fraction;
 };
+
+constexpr int kEntryShift = 4;  // log2 of the bytes of one entry
+static_assert(sizeof(TableEntry) == 1u << kEntryShift, "an entry is a value and a step, 16 bytes");
 
 // Where reads stop at the top of the tables. The last entry, 2048, is the
 // Nyquist frequency in the linear set (the octave set holds its ceiling of
@@ -53,28 +57,30 @@ constexpr double kTangentTopPosition = kTableLastEntry - 1;
 // 1e-8 or more, which the rounding of b1 and b2 (pole_rounding.h) keeps.
 constexpr double kTopPosition = kTableLastEntry - 1.0 / 4096.0;
 
-// A position inside [0, top]: a NaN reads at the top (minpd and the
-// comparison below return the limit unless x compares below it), a negative
-// value at 0. The integer part is then taken by truncation.
+// A position inside [0, top], from an x that is never negative (each
+// cutoff's Position is a magnitude times a non-negative scale): an x past the
+// top, an infinite one and a NaN read at the top (minpd and the comparison
+// return the limit unless x compares below it). The integer part is then
+// taken by truncation.
 inline TablePosition PositionInTables(double x, double top) {
     x = BelowOr(x, top);
-    x = x > 0.0 ? x : 0.0;
     const auto index = static_cast<int32_t>(x);
     return {index, x - index};
 }
 
 inline TablePositionPair PositionInTables(DoublePair x, double top) {
     x = BelowOr(x, top);
-    x.v = _mm_max_pd(x.v, _mm_setzero_pd());
     const __m128i index = _mm_cvttpd_epi32(x.v);
     const DoublePair fraction = x - DoublePair{_mm_cvtepi32_pd(index)};
 #if defined(__x86_64__)
-    // Both indices in one move to a general register.
-    const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+    // Both indices in one move to a general register, and scaled to byte
+    // offsets there with one shift: an index below 2048 moves no bit across
+    // into the other half.
+    const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(index)) << kEntryShift;
     return {static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32), fraction};
 #else
-    return {static_cast<uint32_t>(_mm_cvtsi128_si32(index)),
-            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))), fraction};
+    return {static_cast<uint32_t>(_mm_cvtsi128_si32(index)) << kEntryShift,
+            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))) << kEntryShift, fraction};
 #endif
 }
 
@@ -86,20 +92,24 @@ inline double Interpolate(const TableEntry* table, TablePosition position) {
 // One 16-byte load per sample: interleaved, the two entries give the two
 // values, then the two steps.
 inline DoublePair Interpolate(const TableEntry* table, const TablePositionPair& position) {
-    const __m128d first = _mm_load_pd(&table[position.first_index].value);
-    const __m128d second = _mm_load_pd(&table[position.second_index].value);
+    const char* bytes = reinterpret_cast<const char*>(table);
+    const __m128d first = _mm_load_pd(reinterpret_cast<const double*>(bytes + position.first_offset));
+    const __m128d second = _mm_load_pd(reinterpret_cast<const double*>(bytes + position.second_offset));
     const DoublePair value{_mm_unpacklo_pd(first, second)};
     const DoublePair step{_mm_unpackhi_pd(first, second)};
     return value + position.fraction * step;
 }
 
 // Khz and Hz modes: the sign is ignored; `freq_scale` gives entries per unit.
-// `value` is the Pitch/Freq sample widened to double.
+// `value` is the Pitch/Freq sample widened to double. The scale, positive
+// by the rate values, is taken as a magnitude too, so that no position is
+// ever negative whatever it holds (a constant of the loop: no cost per
+// sample).
 struct LinearCutoff {
     static TableSet Tables() { return {s_lin_tan, s_lin_cot, s_lin_sin, s_lin_cos}; }
     template <class T>
     static T Position(T value, float freq_scale) {
-        return Abs(value) * static_cast<double>(freq_scale);
+        return Abs(value) * Abs(static_cast<double>(freq_scale));
     }
 };
 
