@@ -128,9 +128,17 @@ void CheckPinDescriptions(const Subject& subject, CheckTally& tally) {
         }
         std::shuffle(order.begin(), order.end(), shuffle);
     }
+    // Beyond the table, negative indices included: no answer, and the
+    // asker's record as it was (a host may reuse it for the next pin).
     for (int32_t index : {count, count + 1, count + 1000, -1, -2, INT_MIN, INT_MAX}) {
-        if (Ask(record, index).described)
+        constexpr unsigned char kFill = 0xA5;
+        const Answer answer = Ask(record, index, kFill);
+        SEPinProperties untouched;
+        std::memset(&untouched, kFill, sizeof untouched);
+        if (answer.described)
             tally.failed(CheckId::kPins, "DescribePin(" + std::to_string(index) + ") answered true");
+        else if (std::memcmp(&answer.properties, &untouched, sizeof untouched) != 0)
+            tally.failed(CheckId::kPins, "DescribePin(" + std::to_string(index) + ") wrote the asker's record");
     }
 
     for (int32_t index = 0; index < count; ++index) {

@@ -79,7 +79,7 @@ TEST_F(BiquadTest, SixteenPinsInTheirFixedOrder) {
     });
 }
 
-TEST_F(BiquadTest, DescribePinWritesOnlyItsFieldsAndRejectsOtherIndices) {
+TEST_F(BiquadTest, DescribePinWritesOnlyItsFields) {
     host::Instance& instance = Make({});
     for (int index : {0, 6, 13}) {
         SEPinProperties properties;
@@ -96,11 +96,5 @@ TEST_F(BiquadTest, DescribePinWritesOnlyItsFieldsAndRejectsOtherIndices) {
             EXPECT_EQ(properties.default_value, untouched.default_value) << index;
             EXPECT_EQ(properties.value_list, untouched.value_list) << index;
         }
-    }
-    for (int index : {16, 17, -1, -1000, 1 << 30}) {
-        SEPinProperties properties;
-        std::memset(&properties, 0, sizeof properties);
-        EXPECT_EQ(instance.dispatch(DISPATCH_DESCRIBE_PIN, index, 0, &properties), 0) << index;
-        EXPECT_EQ(properties.name, nullptr) << index;
     }
 }

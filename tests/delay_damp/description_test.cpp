@@ -74,12 +74,6 @@ TEST_F(DelayDescription, TwelvePinsInTheirFixedOrder) {
     for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(entries[static_cast<size_t>(i)].value, i);
     EXPECT_EQ(entries[0].text, "10.920");
     EXPECT_EQ(entries[11].text, "0.005 (256sm)");
-
-    SEPinProperties properties;
-    for (int32_t index : {12, 13, -1, -100}) {
-        std::memset(&properties, 0, sizeof properties);
-        EXPECT_EQ(delay.dispatch(DISPATCH_DESCRIBE_PIN, index, 0, &properties), 0) << index;
-    }
 }
 
 TEST_F(DelayDescription, ANewInstanceIsOffSilentAndAsksToSleepAfterOneBlock) {

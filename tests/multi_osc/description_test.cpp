@@ -135,9 +135,6 @@ TEST(OscDescription, ThirtyEightPinsInTheirFixedOrder) {
     std::sort(variables.begin(), variables.end());
     EXPECT_EQ(std::unique(variables.begin(), variables.end()), variables.end()) << "each pin binds its own member";
 
-    SEPinProperties properties;
-    for (int32_t index : {38, 39, -1, 1000}) EXPECT_EQ(osc.dispatch(DISPATCH_DESCRIBE_PIN, index, 0, &properties), 0);
-
     // The host reads the lists as these values: the harmonics entry "256" is
     // the default 255, "Noise" is 255, "# Active Waves" 1 to 4.
     const auto harmonic_entries = host::ParseChoiceList(harmonics);

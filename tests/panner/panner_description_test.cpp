@@ -50,16 +50,6 @@ TEST_F(PannerTest, SevenPinsInTheirFixedOrder) {
         {"Pan_Mode", DR_IN, DT_CHOICE, "0", "Balanced,Analogue,Peak1,Peak2,Peak3,Edge", 0},
         {"Volume Mode", DR_IN, DT_CHOICE, "0", "Linear,Analogue", 0},
     });
-
-    // Indices beyond the table, negative ones included, describe nothing
-    // and leave the caller's record as it was.
-    for (int32_t index : {7, 8, 1000, -1, -7}) {
-        SEPinProperties properties{};
-        properties.flags = 0x55;
-        EXPECT_EQ(panner->dispatch(DISPATCH_DESCRIBE_PIN, index, 0, &properties), 0) << index;
-        EXPECT_EQ(properties.flags, 0x55);
-        EXPECT_EQ(properties.name, nullptr);
-    }
 }
 
 TEST_F(PannerTest, GuiSideObjectIsMadeAndClosed) {

@@ -31,6 +31,7 @@
     X(14, rate_into_shared_state, kStrictCheck, kHostileHost, "")                        \
     X(15, reads_past_empty_call, kSanitizer, kCount, "use-after-poison")                 \
     X(16, trusts_pin_count, kStrictCheck, kGivenPins, "")                                \
-    X(17, shares_call_counter, kThreads, kCount, "")
+    X(17, shares_call_counter, kThreads, kCount, "")                                 \
+    X(18, clears_record_beyond_table, kCheck, kPins, "")
 
 #endif

@@ -3,6 +3,7 @@
 // catch the fault it is there for.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -73,6 +74,7 @@ public:
                 *properties = {&m_mode, DR_IN, DT_CHOICE, "Mode", "0", "Plain,Doubled", 0, 0};
                 return true;
             default:
+                if (kFault == Fault::clears_record_beyond_table) std::memset(properties, 0, sizeof *properties);
                 return false;
         }
     }
