@@ -17,11 +17,15 @@ void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;
     if (m_controls_streaming != 0) {
         ComputeEverySample<Formula, Cutoff>(start_offset, sample_count);
-    } else if (m_fill_block != 0) {
-        FillBlock(ComputeAt<Formula, Cutoff>(start_offset), start_offset, sample_count);
+        return;
+    }
+    // Computed at one place for both block shapes: one copy of the formula.
+    const biquad::Coefficients c = ComputeAt<Formula, Cutoff>(start_offset);
+    if (m_fill_block != 0) {
+        FillBlock(c, start_offset, sample_count);
     } else {
         // Economy feeding the engine: it reads the first sample of each block.
-        WriteFirstSample(ComputeAt<Formula, Cutoff>(start_offset));
+        WriteFirstSample(c);
     }
 }
 
@@ -43,8 +47,9 @@ biquad::Coefficients Module::ComputeAt(int32_t position) {
     return biquad::ToFloats<Formula>(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
 }
 
-// Two samples at a time while two remain (a DoublePair per value), then the
-// odd last one alone (plain doubles): the same formulas, the same bits.
+// Four samples at a time while four remain (two DoublePairs per value), then
+// the last three at most alone (plain doubles): the same formulas, the same
+// bits.
 template <class Formula, class Cutoff>
 void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     using biquad::DoublePair;
@@ -103,16 +108,8 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         b1[i] = c.b1;
         b2[i] = c.b2;
     };
-    // Two samples rounded plainly; what comes back says how near the circle
-    // their poles may be.
-    auto finish_two = [&](int32_t i, const auto& fetched) {
-        const auto c = evaluate(fetched);
-        biquad::StoreAsFloats(a0 + i, c.a0);
-        biquad::StoreAsFloats(a1 + i, c.a1);
-        biquad::StoreAsFloats(a2 + i, c.a2);
-        return biquad::StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, c.b2);
-    };
-    // Two pairs (four consecutive samples) likewise.
+    // Two pairs (four consecutive samples) rounded plainly; what comes back
+    // says how near the circle their poles may be.
     auto finish_four = [&](int32_t i, const auto& first, const auto& second) {
         const auto c = evaluate(first);
         const auto d = evaluate(second);
@@ -138,32 +135,36 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     // the chunk's loop, which keeps its values in registers.
     constexpr int32_t kChunkPairs = 8;  // 16 samples
     decltype(fetch(DoublePair{}, 0)) chunk[kChunkPairs];
-    auto pairs_from = [&](int32_t at) { return std::min<int32_t>(kChunkPairs, (end - at) / 2); };
+    // Chunks hold whole pairs of pairs; the last three samples at most go
+    // alone.
+    auto pairs_from = [&](int32_t at) { return std::min<int32_t>(kChunkPairs, (end - at) / 4 * 2); };
     int32_t i = start_offset;
     int32_t pairs = pairs_from(i);
     for (int32_t k = 0; k < pairs; ++k) chunk[k] = fetch(DoublePair{}, i + 2 * k);
-    while (pairs > 0) {
+    while (true) {
         const int32_t next = i + 2 * pairs;
         const int32_t next_pairs = pairs_from(next);
         __m128 reach = _mm_setzero_ps();
-        int32_t k = 0;
-        for (; k + 1 < pairs; k += 2) {
+        for (int32_t k = 0; k < pairs; k += 2) {
             reach = biquad::FartherReach(finish_four(i + 2 * k, chunk[k], chunk[k + 1]), reach);
-            if (k < next_pairs) chunk[k] = fetch(DoublePair{}, next + 2 * k);
-            if (k + 1 < next_pairs) chunk[k + 1] = fetch(DoublePair{}, next + 2 * k + 2);
+            if (k < next_pairs) {  // next_pairs is even too
+                chunk[k] = fetch(DoublePair{}, next + 2 * k);
+                chunk[k + 1] = fetch(DoublePair{}, next + 2 * k + 2);
+            }
         }
-        if (k < pairs) {
-            reach = biquad::FartherReach(finish_two(i + 2 * k, chunk[k]), reach);
-            if (k < next_pairs) chunk[k] = fetch(DoublePair{}, next + 2 * k);
+        // Once the chunks have run out, the call's last samples (three at
+        // most) go through the same single-sample path: one copy of it per
+        // routine keeps the library small.
+        const bool last = pairs == 0;
+        if (last || biquad::AnyMayLeaveCircle(reach)) {
+            const int32_t stop = last ? end : next;
+            for (int32_t j = i; j < stop; ++j)
+                if (last || biquad::MayLeaveCircle(b1[j], b2[j])) finish_one(j, fetch(0.0, j));
         }
-        if (biquad::AnyMayLeaveCircle(reach)) {
-            for (int32_t j = i; j < next; ++j)
-                if (biquad::MayLeaveCircle(b1[j], b2[j])) finish_one(j, fetch(0.0, j));
-        }
+        if (last) break;
         i = next;
         pairs = next_pairs;
     }
-    if (i < end) finish_one(i, fetch(0.0, i));
 }
 
 #endif
