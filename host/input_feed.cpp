@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
+
+#include "float_bits.h"
 
 namespace host {
-
-namespace {
-uint32_t BitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-}  // namespace
 
 void InputFeed::insert(Segment segment) {
     auto position = std::upper_bound(m_segments.begin(), m_segments.end(), segment.from,
@@ -61,13 +54,13 @@ InputFeed::Quiet InputFeed::quiet(int64_t block_start, int32_t length) const {
                                   [](int64_t c, const Segment& s) { return c < s.from; });
     const Segment& in_force = after == m_segments.begin() ? m_segments.front() : *(after - 1);
     const int64_t next_change = after == m_segments.end() ? INT64_MAX : after->from;
-    const bool held = !in_force.signal && m_run_valid && m_run_bits == BitsOf(in_force.constant) && m_run_from == 0;
+    const bool held = !in_force.signal && m_run_valid && m_run_bits == FloatBits(in_force.constant) && m_run_from == 0;
     if (!held) return {block_start, 0, next_change};
     return {next_change, m_run_to, next_change};
 }
 
 void InputFeed::writeConstant(float value, float* buffer, int32_t from, int32_t to) {
-    const uint32_t bits = BitsOf(value);
+    const uint32_t bits = FloatBits(value);
     const bool same = m_run_valid && bits == m_run_bits;
     if (same && m_run_from <= from && m_run_to >= to) return;
     std::fill(buffer + from, buffer + to, value);

@@ -17,15 +17,16 @@ inline uint32_t FloatBits(float value) {
     return bits;
 }
 
+inline float FloatFromBits(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // -0.0 and a negative NaN have the sign bit set.
 inline bool SignBitSet(float value) { return (FloatBits(value) & kFloatSignBit) != 0; }
 
-inline float Magnitude(float value) {
-    const uint32_t bits = FloatBits(value) & ~kFloatSignBit;
-    float magnitude;
-    std::memcpy(&magnitude, &bits, sizeof magnitude);
-    return magnitude;
-}
+inline float Magnitude(float value) { return FloatFromBits(FloatBits(value) & ~kFloatSignBit); }
 
 inline bool IsPositiveZero(float value) { return FloatBits(value) == 0; }
 

@@ -2,22 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
+
+#include "float_bits.h"
 
 namespace validation {
 
 namespace {
-float FromBits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-uint32_t ToBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 double Unit(uint32_t bits) { return bits / 4294967296.0; }  // [0, 1)
 constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
@@ -53,7 +44,7 @@ float SpecialValue(uint32_t which) {
         0x0DA24260u,  // 1e-30
         0x42C80000u,  // 100 (1000 V)
     };
-    return FromBits(kBits[which % kSpecialValueCount]);
+    return FloatFromBits(kBits[which % kSpecialValueCount]);
 }
 
 float Signal::valueAt(int64_t clock) const {
@@ -76,7 +67,7 @@ float Signal::valueAt(int64_t clock) const {
         case SignalKind::kSpecial:
             return SpecialValue(hash);
         case SignalKind::kAnyBits:
-            return FromBits(hash);
+            return FloatFromBits(hash);
     }
     return 0.0f;
 }
@@ -96,7 +87,7 @@ bool SameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan
 std::string DescribeValue(float value) {
     char text[64];
     if (std::isnan(value)) {
-        std::snprintf(text, sizeof text, "NaN 0x%08x", static_cast<unsigned>(ToBits(value)));
+        std::snprintf(text, sizeof text, "NaN 0x%08x", static_cast<unsigned>(FloatBits(value)));
     } else if (value == 0.0f && std::signbit(value)) {
         std::snprintf(text, sizeof text, "-0.0");
     } else {

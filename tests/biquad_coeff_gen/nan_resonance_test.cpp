@@ -3,27 +3,14 @@
 // both carry Res/Q's NaN, so the product is that NaN, quieted, with its
 // sign flipped, whichever operand the compiled code happens to put first.
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "biquad_fixture.h"
+#include "float_bits.h"
 
 namespace {
 
 constexpr uint32_t kQuietBit = 0x00400000;
-constexpr uint32_t kSignBit = 0x80000000;
-
-float FromBits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint32_t BitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 }  // namespace
 
@@ -35,7 +22,7 @@ TEST_F(BiquadTest, NanResonanceGivesTheResonatorsA2AsThatNanNegated) {
         int32_t block;
     } shapes[] = {
         {"per sample, pairs", true, 16},
-        {"per sample, odd block (a last sample alone)", true, 3},
+        {"per sample, a block of three (the single-sample path)", true, 3},
         {"once per block", false, 16},
     };
     for (int type : {reference::kBpf, reference::kBpfPeak}) {
@@ -46,15 +33,15 @@ TEST_F(BiquadTest, NanResonanceGivesTheResonatorsA2AsThatNanNegated) {
                 settings.block = shape.block;
                 settings.pitch_signal = [](int64_t clock) { return 0.3f + 0.01f * static_cast<float>(clock % 7); };
                 if (shape.res_streams) {
-                    settings.res_signal = [nan](int64_t) { return FromBits(nan); };
+                    settings.res_signal = [nan](int64_t) { return FloatFromBits(nan); };
                 } else {
-                    settings.res = FromBits(nan);
+                    settings.res = FloatFromBits(nan);
                 }
                 host::Instance& instance = Open(settings);
                 instance.process(2 * shape.block);
-                const uint32_t expected = (nan | kQuietBit) ^ kSignBit;
+                const uint32_t expected = (nan | kQuietBit) ^ kFloatSignBit;
                 for (int64_t clock = 0; clock < 2 * shape.block; ++clock) {
-                    const uint32_t a2 = BitsOf(instance.output(kA2).at(static_cast<size_t>(clock)));
+                    const uint32_t a2 = FloatBits(instance.output(kA2).at(static_cast<size_t>(clock)));
                     ASSERT_EQ(a2, expected) << reference::TypeName(type) << ", " << shape.what << ", Res/Q bits "
                                             << std::hex << nan << ", sample " << std::dec << clock;
                 }
