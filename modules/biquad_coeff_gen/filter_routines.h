@@ -133,7 +133,7 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     // within a few hertz of 0 or of the Nyquist frequency) are found after
     // each chunk and computed once more, alone: no branch and no call inside
     // the chunk's loop, which keeps its values in registers.
-    constexpr int32_t kChunkPairs = 8;  // 16 samples
+    constexpr int32_t kChunkPairs = 16;  // 32 samples
     decltype(fetch(DoublePair{}, 0)) chunk[kChunkPairs];
     // Chunks hold whole pairs of pairs; the last three samples at most go
     // alone.
