@@ -108,8 +108,9 @@ double TableGeometry::PositionOf(double hz) const {
 }
 
 Coefficients Formula(int type, double w, double sn, double cs, float res, float gain, float balance) {
-    // Res/Q of the balanced types is scaled first, as a 32-bit product.
-    const float r = IsBalanced(type) ? F32(static_cast<double>(res) * balance) : res;
+    // Res/Q of the balanced types is scaled first; the product of two floats
+    // is exact in double, and kept so.
+    const double r = IsBalanced(type) ? static_cast<double>(res) * balance : res;
     const double w2 = w * w;
     Coefficients c;
     switch (type) {
