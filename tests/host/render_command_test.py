@@ -8,6 +8,7 @@ file (an existing one stays as it was).
 """
 import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -91,6 +92,22 @@ def test_good_patch(folder):
     check(run.returncode == 0 and len(read_float_wav(out)[1]) == 12000, "--seconds 1.5 gives 12000 frames")
 
 
+def test_summary_figures(folder):
+    """The summary's figures hold together: the file takes a few large writes,
+    not one per block, and the graph ran no longer than the whole render."""
+    # 20 s at 44.1 kHz in blocks of 48 samples: 18,375 blocks.
+    long_patch = GOOD.replace('"sample_rate": 8000', '"sample_rate": 44100').replace('"seconds": 0.3', '"seconds": 20')
+    run, _, _ = render(folder, long_patch)
+    check(run.returncode == 0, "a 20 s render: " + run.stderr)
+    writes = re.search(r"(\d+) writes to the file", run.stdout)
+    check(writes is not None and int(writes.group(1)) <= 16,
+          "7 MB of samples in a few large writes, not one per block: " + run.stdout)
+    graph = re.search(r"of the ([0-9.]+) s the patch graph ran", run.stdout)
+    whole = re.search(r" s of audio in ([0-9.]+) s", run.stdout)
+    check(graph is not None and whole is not None and float(graph.group(1)) <= float(whole.group(1)) + 0.001,
+          "the graph's seconds are part of the render's: " + run.stdout)
+
+
 BAD = [
     # (what, patch text, texts the error must name)
     ("unknown module", '{"modules": {"x": {"library": "no_such_module"}}, "outputs": ["x.Out"]}',
@@ -161,6 +178,7 @@ def test_windows_library_on_linux(folder):
 
 with tempfile.TemporaryDirectory() as folder:
     test_good_patch(folder)
+    test_summary_figures(folder)
     test_bad_patches(folder)
     test_windows_library_on_linux(folder)
 print("%d failure(s)" % len(FAILURES))
