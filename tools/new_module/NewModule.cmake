@@ -8,8 +8,8 @@
 # choose it once. By default DIR becomes a project of its own, built against
 # the SDK this script belongs to (CMakeLists.txt, presets native and win32,
 # src/, tests/, examples/). With -D LAYOUT=tree the sources go to
-# DIR/modules/NAME and the test to DIR/tests/NAME, as modules of a tree that
-# builds several.
+# DIR/modules/NAME, the test to DIR/tests/NAME and the user guide's page to
+# DIR/docs/guide/NAME.md, as modules of a tree that builds several.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT NAME MATCHES "^[a-z][a-z0-9_]*$")
@@ -44,7 +44,11 @@ elseif(LAYOUT STREQUAL "project")
 else()
   message(FATAL_ERROR "LAYOUT is project or tree, not '${LAYOUT}'")
 endif()
-foreach(existing ${source_dir} ${test_dir})
+set(existing_paths ${source_dir} ${test_dir})
+if(LAYOUT STREQUAL "tree")
+  list(APPEND existing_paths ${DIR}/docs/guide/${NAME}.md)
+endif()
+foreach(existing ${existing_paths})
   if(EXISTS ${existing})
     message(FATAL_ERROR "${existing} exists already: nothing written")
   endif()
@@ -82,5 +86,8 @@ else()
   file(RENAME ${source_dir}/module.CMakeLists.txt ${source_dir}/CMakeLists.txt)
   write_from_template(${CMAKE_CURRENT_LIST_DIR}/tree/tests.CMakeLists.txt.in ${test_dir})
   file(RENAME ${test_dir}/tests.CMakeLists.txt ${test_dir}/CMakeLists.txt)
-  message(STATUS "Wrote modules/${NAME}, tests/${NAME} and examples/${NAME}.json")
+  # A module of the tree has its page in the release's user guide.
+  write_from_template(${CMAKE_CURRENT_LIST_DIR}/tree/guide.md.in ${DIR}/docs/guide)
+  file(RENAME ${DIR}/docs/guide/guide.md ${DIR}/docs/guide/${NAME}.md)
+  message(STATUS "Wrote modules/${NAME}, tests/${NAME}, examples/${NAME}.json and docs/guide/${NAME}.md")
 endif()
