@@ -61,7 +61,8 @@ TEST(PatchCases, BadPatchesAreRefusedWhereTheFaultStands) {
 }
 
 TEST(PatchCases, GoodPatchesAreRead) {
-    for (const Json& c : Cases()["good"]) {
+    const Json cases = Cases();
+    for (const Json& c : cases["good"]) {
         try {
             host::Patch patch = Load(PatchText(c["patch"]));
             EXPECT_FALSE(patch.output_names.empty());
