@@ -67,17 +67,20 @@ std::string WrongFormatAdvice(const std::string& path, const LibraryFormat& form
                         "(the SDK's bin/modhost.exe, or the win32 build's) under Wine, e.g. wine modhost.exe validate " +
                path;
     }
+    // No modhost is built for 32-bit Linux: the x86 build's libraries are tested by its own test programs.
+    const std::string for_32_bits = " (no modhost is built for 32-bit Linux: the x86 build's tests load such a "
+                                    "library, and modhost validates the native build's 64-bit one or, under Wine, "
+                                    "the win32 build's DLL the modular host loads)";
     if (kThisPlatform == LibraryFormat::kWindows)
         return quoted + " is a " + (format.bits ? std::to_string(format.bits) + "-bit " : std::string()) +
-               "Linux library, which modhost.exe cannot load: use the Linux modhost (the SDK's bin/modhost, or the "
-               "native build's) for a 64-bit one" +
-               (format.bits == 32 ? ", the x86 build's build/x86/bin/modhost for a 32-bit one" : "") +
-               "; the modular host itself loads the win32 build's DLL";
+               "Linux library, which modhost.exe cannot load: modhost.exe loads the win32 build's DLL, the one the "
+               "modular host loads" +
+               (format.bits == 32 ? for_32_bits : "; use the Linux modhost (the SDK's bin/modhost, or the native "
+                                                   "build's) for a 64-bit Linux library");
     if (format.bits == 0 || format.bits == kThisBits) return "";
     if (format.bits == 32)
         return quoted + " is a 32-bit Linux library, which this 64-bit " + kThisTool +
-               " cannot load: use a 32-bit modhost (the x86 build's, build/x86/bin/modhost), or build the module "
-               "with the native preset for this one";
+               " cannot load: build the module with the native preset for this modhost" + for_32_bits;
     return quoted + " is a 64-bit Linux library, which this 32-bit " + kThisTool +
            " cannot load: use the 64-bit modhost (the SDK's bin/modhost, or the native build's), or build the module "
            "with the x86 preset for this one";

@@ -186,7 +186,7 @@ def test_libraries_of_another_kind(folder):
         cases = [("a 64-bit Linux library", elf_image(64, 62), ["64-bit Linux library", "modhost.exe cannot load",
                                                                   "bin/modhost"]),
                  ("a 32-bit Linux library", elf_image(32, 3), ["32-bit Linux library", "modhost.exe cannot load",
-                                                                 "build/x86/bin/modhost"]),
+                                                                 "no modhost is built for 32-bit Linux"]),
                  ("a 64-bit DLL", pe_image(0x8664), ["64-bit Windows DLL", "win32 preset"])]
     else:
         bits = modhost_bits()
@@ -195,7 +195,7 @@ def test_libraries_of_another_kind(folder):
                  ("a 64-bit DLL", pe_image(0x8664), ["64-bit Windows DLL", "win32 preset"]),
                  ("a %d-bit Linux library" % other, elf_image(other, 3 if other == 32 else 62),
                   ["%d-bit Linux library" % other, "this %d-bit modhost cannot load" % bits,
-                   "build/x86/bin/modhost" if other == 32 else "bin/modhost"]),
+                   "native preset" if other == 32 else "bin/modhost"]),
                  ("a library for another processor", elf_image(64, 183), ["another processor"])]
     for what, image, named in cases:
         library = os.path.join(folder, "module" + (".so" if image[:1] == b"\x7f" else ".dll"))
