@@ -67,20 +67,22 @@ std::string WrongFormatAdvice(const std::string& path, const LibraryFormat& form
                         "(the SDK's bin/modhost.exe, or the win32 build's) under Wine, e.g. wine modhost.exe validate " +
                path;
     }
-    // No modhost is built for 32-bit Linux: the x86 build's libraries are tested by its own test programs.
-    const std::string for_32_bits = " (no modhost is built for 32-bit Linux: the x86 build's tests load such a "
-                                    "library, and modhost validates the native build's 64-bit one or, under Wine, "
-                                    "the win32 build's DLL the modular host loads)";
-    if (kThisPlatform == LibraryFormat::kWindows)
-        return quoted + " is a " + (format.bits ? std::to_string(format.bits) + "-bit " : std::string()) +
-               "Linux library, which modhost.exe cannot load: modhost.exe loads the win32 build's DLL, the one the "
-               "modular host loads" +
-               (format.bits == 32 ? for_32_bits : "; use the Linux modhost (the SDK's bin/modhost, or the native "
-                                                   "build's) for a 64-bit Linux library");
+    // No modhost is built for 32-bit Linux: the x86 build's own test programs load its libraries.
+    const std::string no_32_bit_modhost = " (no modhost is built for 32-bit Linux: the x86 build's own tests load "
+                                          "its libraries)";
+    if (kThisPlatform == LibraryFormat::kWindows) {
+        const std::string what = quoted + " is a " + (format.bits ? std::to_string(format.bits) + "-bit " : "") +
+                                 "Linux library, which modhost.exe cannot load: ";
+        if (format.bits == 32)
+            return what + "give it the win32 build's DLL, the one the modular host loads" + no_32_bit_modhost;
+        return what + "use the Linux modhost (the SDK's bin/modhost, or the native build's), or give modhost.exe "
+                      "the win32 build's DLL";
+    }
     if (format.bits == 0 || format.bits == kThisBits) return "";
     if (format.bits == 32)
         return quoted + " is a 32-bit Linux library, which this 64-bit " + kThisTool +
-               " cannot load: build the module with the native preset for this modhost" + for_32_bits;
+               " cannot load: give it the native build's library, or the win32 build's DLL to modhost.exe under "
+               "Wine" + no_32_bit_modhost;
     return quoted + " is a 64-bit Linux library, which this 32-bit " + kThisTool +
            " cannot load: use the 64-bit modhost (the SDK's bin/modhost, or the native build's), or build the module "
            "with the x86 preset for this one";

@@ -195,7 +195,7 @@ def test_libraries_of_another_kind(folder):
                  ("a 64-bit DLL", pe_image(0x8664), ["64-bit Windows DLL", "win32 preset"]),
                  ("a %d-bit Linux library" % other, elf_image(other, 3 if other == 32 else 62),
                   ["%d-bit Linux library" % other, "this %d-bit modhost cannot load" % bits,
-                   "native preset" if other == 32 else "bin/modhost"]),
+                   "native build's library" if other == 32 else "bin/modhost"]),
                  ("a library for another processor", elf_image(64, 183), ["another processor"])]
     for what, image, named in cases:
         library = os.path.join(folder, "module" + (".so" if image[:1] == b"\x7f" else ".dll"))
