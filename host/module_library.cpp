@@ -1,5 +1,7 @@
 #include "module_library.h"
 
+#include "library_format.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +19,12 @@ namespace {
 #ifdef _WIN32
 void* OpenLibrary(const std::string& path, std::string* error) {
     HMODULE handle = LoadLibraryA(path.c_str());
-    if (handle == nullptr) *error = "cannot load '" + path + "' (error " + std::to_string(GetLastError()) + ")";
+    if (handle == nullptr) {
+        // ERROR_BAD_EXE_FORMAT says only that the file is not this build's kind: its header says which it is.
+        const DWORD code = GetLastError();
+        *error = WrongFormatAdvice(path, ReadLibraryFormat(path));
+        if (error->empty()) *error = "cannot load '" + path + "' (error " + std::to_string(code) + ")";
+    }
     return reinterpret_cast<void*>(handle);
 }
 void* FindSymbol(void* handle, const char* name) {
@@ -25,26 +32,15 @@ void* FindSymbol(void* handle, const char* name) {
 }
 void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 #else
-// A Windows image begins with "MZ".
-bool IsWindowsImage(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char magic[2] = {};
-    const bool windows = std::fread(magic, 1, 2, file) == 2 && magic[0] == 'M' && magic[1] == 'Z';
-    std::fclose(file);
-    return windows;
-}
-
 void* OpenLibrary(const std::string& path, std::string* error) {
     // A bare name would make the loader search the system's folders.
     const std::string resolved = path.find('/') == std::string::npos ? "./" + path : path;
     void* handle = dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        *error = "cannot load '" + path + "': " + (why ? why : "unknown error");
-        if (IsWindowsImage(resolved))
-            *error = "'" + path + "' is a Windows DLL, which this Linux build cannot load: use modhost.exe "
-                     "(the SDK's bin/modhost.exe, or the win32 build's) under Wine, e.g. wine modhost.exe validate " + path;
+        // The loader's "wrong ELF class" or "invalid ELF header" names no remedy: the header says which tool loads it.
+        *error = WrongFormatAdvice(path, ReadLibraryFormat(resolved));
+        if (error->empty()) *error = "cannot load '" + path + "': " + (why ? why : "unknown error");
     }
     return handle;
 }

@@ -10,6 +10,8 @@
 
 #include "filter_engine.h"
 #include "mixer.h"
+#include "nearest_name.h"
+#include "patch_shape.h"
 #include "wavetable_provider.h"
 
 namespace host {
@@ -18,70 +20,75 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Builds a patch whose shape CheckPatchShape has passed: what is left to
+// refuse are values out of range and names the modules do not know.
 class PatchBuilder {
 public:
-    PatchBuilder(const std::string& file, const PatchLoadOptions& options) : m_file(file), m_options(options) {}
+    PatchBuilder(const PatchPlaces& places, const PatchLoadOptions& options) : m_places(places), m_options(options) {}
 
     Patch Build(const Json& root) {
-        if (!root.is_object()) Fail("the patch is not a JSON object");
         const double rate = Number(root, "sample_rate", 44100.0);
         if (!(rate >= 1.0) || rate != std::floor(rate) || rate > 2147483647.0)
-            Fail("sample_rate must be a whole positive number of hertz, not " + root["sample_rate"].dump());
+            FailAt("/sample_rate", "sample_rate must be a whole positive number of hertz, not " + root["sample_rate"].dump());
         m_patch.sample_rate = static_cast<float>(rate);
         const double block = Number(root, "block_size", 256.0);
         if (!(block >= 1.0) || block != std::floor(block) || block > kLargestBlockSize)
-            Fail("block_size must be a whole number from 1 to " + std::to_string(kLargestBlockSize) + ", not " +
-                 root["block_size"].dump());
+            FailAt("/block_size", "block_size must be a whole number from 1 to " + std::to_string(kLargestBlockSize) +
+                                      ", not " + root["block_size"].dump());
         GraphOptions graph_options;
         graph_options.sample_rate = m_patch.sample_rate;
         graph_options.block_size = static_cast<int32_t>(block);
         graph_options.keep_taps = m_options.keep_taps;
-        double seconds = m_options.seconds ? *m_options.seconds : Number(root, "seconds", 1.0);
-        const std::string length_item = m_options.seconds ? "the length asked for" : "seconds";
-        if (!(seconds > 0.0) || seconds > kLongestPatchSeconds)
-            Fail(length_item + " must be a positive number of seconds up to " + std::to_string(static_cast<int>(kLongestPatchSeconds)) +
-                 ", not " + (m_options.seconds ? std::to_string(seconds) : root["seconds"].dump()));
+        const double seconds = m_options.seconds ? *m_options.seconds : Number(root, "seconds", 1.0);
+        if (!(seconds > 0.0) || seconds > kLongestPatchSeconds) {
+            const std::string limit = " must be a positive number of seconds up to " +
+                                      std::to_string(static_cast<int>(kLongestPatchSeconds)) + ", not ";
+            if (m_options.seconds) Fail("the length asked for" + limit + std::to_string(seconds));
+            FailAt("/seconds", "seconds" + limit + root["seconds"].dump());
+        }
         m_patch.length_samples = static_cast<int64_t>(std::llround(seconds * rate));
-        if (m_patch.length_samples < 1) Fail(length_item + " is shorter than one sample at the sample rate");
+        if (m_patch.length_samples < 1) {
+            const std::string why = " is shorter than one sample at the sample rate";
+            if (m_options.seconds || !root.contains("seconds")) Fail("the length asked for" + why);
+            FailAt("/seconds", "seconds" + why);
+        }
         m_patch.graph = std::make_unique<PatchGraph>(graph_options);
 
-        if (!root.contains("modules") || !root["modules"].is_object() || root["modules"].empty())
-            Fail("the patch names no modules");
         for (const auto& [name, settings] : root["modules"].items()) AddModule(name, settings);
-        if (root.contains("connections"))
-            for (const Json& pair : root["connections"]) Connect(pair);
+        if (root.contains("connections")) {
+            const Json& connections = root["connections"];
+            for (size_t i = 0; i < connections.size(); ++i) Connect(connections[i], PointerTo("/connections", i));
+        }
         PatchGraph& graph = *m_patch.graph;
         for (size_t id = 0; id < graph.size(); ++id) LinkPins(static_cast<int>(id));
         for (const auto& [name, settings] : root["modules"].items())
             if (settings.contains("pins")) SetPins(name, settings["pins"]);
         graph.open();
-        if (root.contains("automation"))
-            for (const Json& change : root["automation"]) Automate(change);
-        if (root.contains("outputs")) {
-            if (!root["outputs"].is_array()) Fail("outputs is a list of \"instance.output\" names");
-            for (const Json& output : root["outputs"]) {
-                if (!output.is_string()) Fail("an output is an \"instance.output\" name, not " + output.dump());
-                auto [node, pin] = Resolve(output.get<std::string>());
-                if (!graph.node(node).pin(pin).isOutput() || !graph.node(node).pin(pin).isSamples())
-                    Fail("instance '" + graph.nodeName(node) + "': pin '" + graph.node(node).pin(pin).name +
-                         "' is not a sample output");
-                graph.addTap(node, pin);
-                m_patch.output_names.push_back(output.get<std::string>());
-            }
+        if (root.contains("automation")) {
+            const Json& automation = root["automation"];
+            for (size_t i = 0; i < automation.size(); ++i) Automate(automation[i], PointerTo("/automation", i));
         }
-        if (m_patch.output_names.empty()) Fail("the patch lists no outputs");
+        const Json& outputs = root["outputs"];
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            const std::string pointer = PointerTo("/outputs", i);
+            const std::string output = outputs[i].get<std::string>();
+            auto [node, pin] = Resolve(output, pointer);
+            if (!graph.node(node).pin(pin).isOutput() || !graph.node(node).pin(pin).isSamples())
+                FailAt(pointer, "instance '" + graph.nodeName(node) + "': pin '" + graph.node(node).pin(pin).name +
+                                    "' is not a sample output");
+            graph.addTap(node, pin);
+            m_patch.output_names.push_back(output);
+        }
         return std::move(m_patch);
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const { throw PatchError(m_file + ": " + what); }
+    [[noreturn]] void Fail(const std::string& what) const { m_places.failInFile(what); }
+    [[noreturn]] void FailAt(const std::string& pointer, const std::string& what) const { m_places.fail(pointer, what); }
 
-    // A number the patch may leave out; anything but a number is an error naming the item.
-    double Number(const Json& object, const char* key, double fallback) const {
-        if (!object.contains(key)) return fallback;
-        const Json& value = object[key];
-        if (!value.is_number()) Fail(std::string(key) + " must be a number, not " + value.dump());
-        return value.get<double>();
+    // A number the patch may leave out (its type is checked already).
+    static double Number(const Json& object, const char* key, double fallback) {
+        return object.contains(key) ? object[key].get<double>() : fallback;
     }
 
     const ModuleLibrary& Library(const std::string& instance, const std::string& name) {
@@ -93,41 +100,67 @@ private:
         if (found != m_loaded.end()) return *found->second;
         std::string error;
         auto library = ModuleLibrary::Load(path, &error);
-        if (!library) Fail("instance '" + instance + "': library '" + name + "': " + error);
+        if (!library) FailAt(LibraryPointer(instance), "instance '" + instance + "': library '" + name + "': " + error);
         const ModuleLibrary* raw = library.get();
         m_patch.libraries.push_back(std::move(library));
         m_loaded[path] = raw;
         return *raw;
     }
 
-    void AddModule(const std::string& name, const Json& settings) {
-        if (!settings.is_object() || !settings.contains("library") || !settings["library"].is_string())
-            Fail("instance '" + name + "' names no library");
-        const ModuleLibrary& library = Library(name, settings["library"].get<std::string>());
-        if (m_patch.graph->addNode(name, library) < 0)
-            Fail("instance '" + name + "': library '" + settings["library"].get<std::string>() + "' made no module");
+    static std::string LibraryPointer(const std::string& instance) {
+        return PointerTo(PointerTo("/modules", instance), "library");
     }
 
-    std::pair<int, int> Resolve(const std::string& reference) const {
+    void AddModule(const std::string& name, const Json& settings) {
+        const std::string library_name = settings["library"].get<std::string>();
+        const ModuleLibrary& library = Library(name, library_name);
+        if (m_patch.graph->addNode(name, library) < 0)
+            FailAt(LibraryPointer(name), "instance '" + name + "': library '" + library_name + "' made no module");
+    }
+
+    // "instance.pin" at `pointer` as node and pin.
+    std::pair<int, int> Resolve(const std::string& reference, const std::string& pointer) const {
         const size_t dot = reference.find('.');
-        if (dot == std::string::npos) Fail("'" + reference + "' is not of the form instance.pin");
+        if (dot == std::string::npos) FailAt(pointer, "'" + reference + "' is not of the form instance.pin");
         const std::string instance = reference.substr(0, dot);
         const std::string pin_name = reference.substr(dot + 1);
         const int node = m_patch.graph->nodeIndex(instance);
-        if (node < 0) Fail("no instance named '" + instance + "'");
-        const int pin = m_patch.graph->node(node).pinIndex(pin_name);
-        if (pin < 0) Fail("instance '" + instance + "': no pin named '" + pin_name + "'");
-        return {node, pin};
+        if (node < 0) FailAt(pointer, "no instance named '" + instance + "'" + Suggestion(instance, InstanceNames()));
+        return {node, PinOf(node, pin_name, pointer)};
     }
 
-    void Connect(const Json& pair) {
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-            Fail("a connection is a pair [\"instance.output\", \"instance.input\"]");
-        auto [from_node, from_pin] = Resolve(pair[0].get<std::string>());
-        auto [to_node, to_pin] = Resolve(pair[1].get<std::string>());
+    // The pin named at `pointer`: a reference's value, or a pin's key in "pins" (at_key).
+    int PinOf(int node, const std::string& pin_name, const std::string& pointer, bool at_key = false) const {
+        const Instance& instance = m_patch.graph->node(node);
+        const int pin = instance.pinIndex(pin_name);
+        if (pin < 0) {
+            std::vector<std::string> names;
+            for (const PinInfo& info : instance.pins()) names.push_back(info.name);
+            const std::string what = "instance '" + m_patch.graph->nodeName(node) + "': no pin named '" + pin_name +
+                                     "'" + Suggestion(pin_name, names);
+            if (at_key) m_places.failAtName(pointer, what);
+            FailAt(pointer, what);
+        }
+        return pin;
+    }
+
+    std::vector<std::string> InstanceNames() const {
+        std::vector<std::string> names;
+        for (size_t id = 0; id < m_patch.graph->size(); ++id) names.push_back(m_patch.graph->nodeName(static_cast<int>(id)));
+        return names;
+    }
+
+    static std::string Suggestion(const std::string& name, const std::vector<std::string>& known) {
+        const std::string nearest = NearestName(name, known);
+        return nearest.empty() ? "" : "; did you mean '" + nearest + "'?";
+    }
+
+    void Connect(const Json& pair, const std::string& pointer) {
+        const std::string from = pair[0].get<std::string>(), to = pair[1].get<std::string>();
+        auto [from_node, from_pin] = Resolve(from, PointerTo(pointer, 0));
+        auto [to_node, to_pin] = Resolve(to, PointerTo(pointer, 1));
         const std::string why = m_patch.graph->connect(from_node, from_pin, to_node, to_pin);
-        if (!why.empty())
-            Fail("cannot connect '" + pair[0].get<std::string>() + "' to '" + pair[1].get<std::string>() + "': " + why);
+        if (!why.empty()) FailAt(pointer, "cannot connect '" + from + "' to '" + to + "': " + why);
     }
 
     // The oscillator's link pin takes the host's wavetable set.
@@ -155,30 +188,25 @@ private:
 
     // {"ramp": [from_volts, to_volts]} over the patch's length, or
     // {"sine": {"hz": f, "volts": amplitude, "offset": volts}}.
-    Signal ParseSignal(const std::string& where, const Json& settings) const {
+    Signal ParseSignal(const Json& settings) const {
         if (settings.contains("ramp")) {
             const Json& ramp = settings["ramp"];
-            if (!ramp.is_array() || ramp.size() != 2 || !ramp[0].is_number() || !ramp[1].is_number())
-                Fail(where + ": a ramp is [from_volts, to_volts]");
             return Signal::Ramp(ramp[0].get<double>() / kVoltsPerUnit, ramp[1].get<double>() / kVoltsPerUnit, 0,
                                 m_patch.length_samples);
         }
-        if (settings.contains("sine")) {
-            const Json& sine = settings["sine"];
-            if (!sine.is_object()) Fail(where + ": a sine is {\"hz\": f, \"volts\": amplitude, \"offset\": volts}");
-            const double hz = Number(sine, "hz", 1.0), amplitude = Number(sine, "volts", 5.0) / kVoltsPerUnit;
-            const double offset = Number(sine, "offset", 0.0) / kVoltsPerUnit;
-            return Signal::Sine(hz, amplitude, offset, m_patch.sample_rate);
-        }
-        Fail(where + " takes a number of volts, {\"ramp\": [from, to]} or {\"sine\": {...}}");
+        const Json& sine = settings["sine"];
+        const double hz = Number(sine, "hz", 1.0), amplitude = Number(sine, "volts", 5.0) / kVoltsPerUnit;
+        const double offset = Number(sine, "offset", 0.0) / kVoltsPerUnit;
+        return Signal::Sine(hz, amplitude, offset, m_patch.sample_rate);
     }
-    Value Parse(int node, int pin, const Json& value) const {
+
+    Value Parse(int node, int pin, const Json& value, const std::string& pointer) const {
         const PinInfo& info = m_patch.graph->node(node).pin(pin);
         const std::string where = "instance '" + m_patch.graph->nodeName(node) + "': pin '" + info.name + "'";
-        if (!info.isInput()) Fail(where + " is an output and takes no value");
+        if (!info.isInput()) FailAt(pointer, where + " is an output and takes no value");
         if (info.datatype == DT_FSAMPLE) {
-            if (value.is_object()) return {false, 0.0f, 0, ParseSignal(where, value)};
-            if (!value.is_number()) Fail(where + " takes a number of volts");
+            if (value.is_object()) return {false, 0.0f, 0, ParseSignal(value)};
+            if (!value.is_number()) FailAt(pointer, where + " takes a number of volts, not " + value.dump());
             return {false, static_cast<float>(value.get<double>() / kVoltsPerUnit), 0, nullptr};
         }
         if (info.datatype == DT_CHOICE) {
@@ -186,21 +214,22 @@ private:
             if (value.is_string()) {
                 for (const ChoiceEntry& entry : ParseChoiceList(info.value_list))
                     if (entry.text == value.get<std::string>()) return {true, 0.0f, entry.value, nullptr};
-                Fail(where + " has no entry '" + value.get<std::string>() + "' (entries: " + info.value_list + ")");
+                FailAt(pointer,
+                       where + " has no entry '" + value.get<std::string>() + "' (entries: " + info.value_list + ")");
             }
-            Fail(where + " takes an entry of its list, by text or number");
+            FailAt(pointer, where + " takes an entry of its list, by text or number, not " + value.dump());
         }
-        Fail(where + " cannot be set from a patch");
+        FailAt(pointer, where + " cannot be set from a patch");
     }
 
     void SetPins(const std::string& name, const Json& pins) {
         const int node = m_patch.graph->nodeIndex(name);
-        if (!pins.is_object()) Fail("instance '" + name + "': pins must be an object of name: value");
+        const std::string pins_pointer = PointerTo(PointerTo("/modules", name), "pins");
         Instance& instance = m_patch.graph->node(node);
         for (const auto& [pin_name, value] : pins.items()) {
-            const int pin = instance.pinIndex(pin_name);
-            if (pin < 0) Fail("instance '" + name + "': no pin named '" + pin_name + "'");
-            const Value v = Parse(node, pin, value);
+            const std::string pointer = PointerTo(pins_pointer, pin_name);
+            const int pin = PinOf(node, pin_name, pointer, true);
+            const Value v = Parse(node, pin, value, pointer);
             if (v.choice) {
                 instance.setChoice(pin, v.entry);
             } else if (v.signal) {
@@ -211,18 +240,13 @@ private:
         }
     }
 
-    void Automate(const Json& change) {
-        if (!change.is_object() || !change.contains("time") || !change.contains("pin") || !change.contains("value"))
-            Fail("an automation entry is {\"time\": seconds, \"pin\": \"instance.pin\", \"value\": ...}");
-        if (!change["pin"].is_string()) Fail("an automation entry names its pin as \"instance.pin\", not " + change["pin"].dump());
-        auto [node, pin] = Resolve(change["pin"].get<std::string>());
-        if (!change["time"].is_number())
-            Fail("automation of '" + change["pin"].get<std::string>() + "': time must be a number of seconds, not " +
-                 change["time"].dump());
+    void Automate(const Json& change, const std::string& pointer) {
+        const std::string pin_reference = change["pin"].get<std::string>();
+        auto [node, pin] = Resolve(pin_reference, PointerTo(pointer, "pin"));
         const double time = change["time"].get<double>();
-        if (!(time >= 0.0)) Fail("automation of '" + change["pin"].get<std::string>() + "' at a negative time");
+        if (!(time >= 0.0)) FailAt(PointerTo(pointer, "time"), "automation of '" + pin_reference + "' at a negative time");
         const auto clock = static_cast<int64_t>(std::llround(time * m_patch.sample_rate));
-        const Value v = Parse(node, pin, change["value"]);
+        const Value v = Parse(node, pin, change["value"], PointerTo(pointer, "value"));
         Instance& instance = m_patch.graph->node(node);
         if (v.choice) {
             instance.setChoiceAt(clock, pin, v.entry);
@@ -233,7 +257,7 @@ private:
         }
     }
 
-    std::string m_file;
+    const PatchPlaces& m_places;
     const PatchLoadOptions& m_options;
     Patch m_patch;
     std::map<std::string, const ModuleLibrary*> m_loaded;
@@ -248,15 +272,17 @@ Patch LoadPatchText(const std::string& text, const std::string& file_name, const
     } catch (const Json::parse_error& error) {
         throw PatchError(file_name + ": not valid JSON: " + error.what());
     }
+    const PatchPlaces places(file_name, text);
     try {
-        return PatchBuilder(file_name, options).Build(root);
+        CheckPatchShape(root, places);
+        return PatchBuilder(places, options).Build(root);
     } catch (const Json::exception& error) {
         throw PatchError(file_name + ": " + error.what());
     }
 }
 
 Patch LoadPatch(const std::string& path, const PatchLoadOptions& options) {
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) throw PatchError(path + ": cannot open the file");
     std::stringstream text;
     text << file.rdbuf();

@@ -17,6 +17,10 @@
 // {"ramp": [from_volts, to_volts]} across the patch, {"sine": {"hz": 0.5,
 // "volts": 5, "offset": 0}}; choice pins take an entry's text or its number.
 // The oscillator's link pin is given the host's wavetable set.
+//
+// Every key is known or refused (patch_shape.h): "description" and "comment"
+// hold a user's notes, "$schema" names docs/schema/patch.schema.json for an
+// editor. Errors read "FILE:LINE:COLUMN: /json/pointer: what".
 #ifndef HOST_PATCH_FILE_H
 #define HOST_PATCH_FILE_H
 

@@ -1,16 +1,22 @@
 #include "declaration_json.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "declared_pins.h"
+#include "nearest_name.h"
 
 namespace validation {
 
 DeclarationObject::DeclarationObject(const Json& value, std::string key, std::initializer_list<const char*> known)
     : m_value(value), m_key(std::move(key)) {
     if (!m_value.is_object()) throw DeclarationFault(m_key, "an object {...} is wanted here");
+    const std::vector<std::string> names(known.begin(), known.end());
     for (const auto& item : m_value.items()) {
-        bool listed = false;
-        for (const char* name : known) listed = listed || item.key() == name;
-        if (!listed) throw DeclarationFault(keyOf(item.key().c_str()), "no such key here");
+        if (std::find(names.begin(), names.end(), item.key()) != names.end()) continue;
+        const std::string nearest = host::NearestName(item.key(), names);
+        throw DeclarationFault(keyOf(item.key().c_str()),
+                               "no such key here" + (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"));
     }
 }
 

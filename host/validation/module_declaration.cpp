@@ -20,13 +20,15 @@ public:
     explicit DeclarationReader(const std::vector<host::PinInfo>& pins) : m_pins(pins) {}
 
     ModuleDeclaration read(const Json& root, const std::string& identifier) {
-        const DeclarationObject top(root, "", {"identifier", "comment", "scratch_pins", "first_sample_outputs", "memory",
-                                               "wavetable_pin", "comparable", "splitting", "sane_ranges", "denormals"});
+        const DeclarationObject top(root, "", {"$schema", "identifier", "comment", "scratch_pins", "first_sample_outputs",
+                                               "memory", "wavetable_pin", "comparable", "splitting", "sane_ranges",
+                                               "denormals"});
         const std::string declared = top.text("identifier");
         if (declared != identifier)
             throw DeclarationFault("identifier", "declares \"" + declared + "\", the library's module is \"" +
                                                      identifier + "\"");
         if (top.has("comment")) top.text("comment");
+        if (top.has("$schema")) top.text("$schema");  // docs/schema/declaration.schema.json, for an editor
         ModuleDeclaration declaration;
         ModuleTraits& traits = declaration.traits;
         traits.identifier = identifier;

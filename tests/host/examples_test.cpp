@@ -8,16 +8,11 @@
 #include "biquad_response.h"
 #include "module_fixture.h"
 #include "patch_file.h"
+#include "source_path.h"
 
 namespace {
 
-std::string ExamplePath(const std::string& name) {
-#ifdef _WIN32
-    return std::string("Z:") + SE_EXAMPLES_DIR + "/" + name;  // Wine maps the machine's root to Z:
-#else
-    return std::string(SE_EXAMPLES_DIR) + "/" + name;
-#endif
-}
+std::string ExamplePath(const std::string& name) { return SourcePath(std::string(SE_EXAMPLES_DIR) + "/" + name); }
 
 }  // namespace
 

@@ -44,14 +44,17 @@ TEST(PatchFile, BuildsValuesConnectionsAndAutomationInVolts) {
     EXPECT_FLOAT_EQ(out[240], -0.25f);  // -5 V from 5 ms on
 }
 
+// Semantic faults the shape alone does not show: names of libraries,
+// instances and pins, values off a pin's list, ranges.
 TEST(PatchFile, ErrorsNameTheFileTheInstanceAndThePin) {
     struct Case {
         const char* patch;
         const char* expected;
     } cases[] = {
-        {R"({"modules": {"x": {"library": "no_such_module"}}, "outputs": []})", "instance 'x': library 'no_such_module'"},
-        {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"Pich": 1}}}, "outputs": ["x.Audio Out"]})",
-         "instance 'x': no pin named 'Pich'"},
+        {R"({"modules": {"x": {"library": "no_such_module"}}, "outputs": ["x.Out"]})",
+         "test.json:1:31: /modules/x/library: instance 'x': library 'no_such_module'"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"Audo In": 1}}}, "outputs": ["x.Audio Out"]})",
+         "test.json:1:65: /modules/x/pins/Audo In: instance 'x': no pin named 'Audo In'; did you mean 'Audio In'?"},
         {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"Filter Function": 1.5}}}, "outputs": ["x.Audio Out"]})",
          "instance 'x': pin 'Filter Function' takes an entry"},
         {R"({"modules": {"x": {"library": "builtin:filter_engine", "pins": {"a0": "Loud"}}}, "outputs": ["x.Audio Out"]})",
@@ -61,19 +64,17 @@ TEST(PatchFile, ErrorsNameTheFileTheInstanceAndThePin) {
         {R"({"modules": {"x": {"library": "builtin:filter_engine"}, "y": {"library": "builtin:filter_engine"}},
              "connections": [["x.Audio Out", "y.Filter Function"]], "outputs": ["y.Audio Out"]})",
          "cannot connect 'x.Audio Out' to 'y.Filter Function'"},
-        {R"({"modules": {"x": {"library": "builtin:filter_engine"}}, "connections": [["x.Audio Out", "z.In"]], "outputs": []})",
-         "no instance named 'z'"},
+        {R"({"modules": {"x": {"library": "builtin:filter_engine"}}, "connections": [["x.Audio Out", "z.In"]],
+             "outputs": ["x.Audio Out"]})",
+         "test.json:1:90: /connections/0/1: no instance named 'z'"},
         {R"({"modules": {"x": {"library": "builtin:filter_engine"}}, "outputs": ["x.Audio In"]})",
          "pin 'Audio In' is not a sample output"},
-        {R"({"modules": {}})", "names no modules"},
         {R"({"modules": )", "not valid JSON"},
         // Lengths, rates and block sizes that are no positive numbers.
         {R"({"seconds": 0, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
          "seconds must be a positive number of seconds"},
         {R"({"seconds": -2, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
          "seconds must be a positive number of seconds"},
-        {R"({"seconds": "long", "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
-         "seconds must be a number, not \"long\""},
         {R"({"seconds": 1e-9, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
          "shorter than one sample"},
         {R"({"sample_rate": 0, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
@@ -83,20 +84,16 @@ TEST(PatchFile, ErrorsNameTheFileTheInstanceAndThePin) {
         {R"({"sample_rate": 44100.5, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
          "sample_rate must be a whole positive number of hertz"},
         {R"({"sample_rate": null, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
-         "sample_rate must be a number, not null"},
+         "/sample_rate: a number is wanted here, not null"},
         {R"({"block_size": 0, "modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"]})",
          "block_size must be a whole number from 1 to 65536"},
-        {R"({"modules": {"x": {"library": "builtin:mixer"}}, "outputs": "x.Out"})", "outputs is a list"},
-        {R"({"modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"],
-             "automation": [{"time": "soon", "pin": "x.In 1", "value": 1}]})",
-         "automation of 'x.In 1': time must be a number of seconds"},
         {R"({"modules": {"x": {"library": "builtin:mixer"}}, "outputs": ["x.Out"],
              "automation": [{"time": 0.5, "pin": "y.In 1", "value": 1}]})",
-         "no instance named 'y'"},
+         "/automation/0/pin: no instance named 'y'; did you mean 'x'?"},
     };
     for (const Case& c : cases) {
         const std::string error = ErrorOf(c.patch);
-        EXPECT_EQ(error.rfind("test.json: ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind("test.json:", 0), 0u) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error << "\n expected: " << c.expected;
     }
 }

@@ -163,23 +163,56 @@ def test_bad_patches(folder):
     check(run.returncode != 0 and unwritable in run.stderr, "an output that cannot be written is named: " + run.stderr)
 
 
-def test_windows_library_on_linux(folder):
-    """The Linux build given a DLL names the command that loads one."""
-    if RUNNER:
-        return  # modhost.exe loads DLLs itself
-    dll = os.path.join(folder, "module.dll")
-    with open(dll, "wb") as f:
-        f.write(b"MZ" + bytes(510))
-    run = subprocess.run([MODHOST, "describe", dll], capture_output=True, text=True)
-    said = run.stdout + run.stderr
-    check(run.returncode != 0, "a DLL on Linux: non-zero exit")
-    check("Windows DLL" in said and "modhost.exe" in said, "a DLL on Linux: modhost.exe is named: " + said)
+def elf_image(bits, machine):
+    header = b"\x7fELF" + bytes([1 if bits == 32 else 2, 1, 1]) + bytes(9) + struct.pack("<HHI", 3, machine, 1)
+    return header + bytes(512 - len(header))
+
+
+def pe_image(machine):
+    header = b"MZ" + bytes(0x3a) + struct.pack("<I", 0x40) + b"PE\0\0" + struct.pack("<H", machine)
+    return header + bytes(512 - len(header))
+
+
+def modhost_bits():
+    with open(MODHOST, "rb") as f:
+        header = f.read(5)
+    return 64 if header[:4] == b"\x7fELF" and header[4] == 2 else 32
+
+
+def test_libraries_of_another_kind(folder):
+    """A library of the wrong width or platform is named as such, with the
+    modhost that loads it, not with the loader's bare words."""
+    if RUNNER:  # modhost.exe, 32-bit Windows
+        cases = [("a 64-bit Linux library", elf_image(64, 62), ["64-bit Linux library", "modhost.exe cannot load",
+                                                                  "bin/modhost"]),
+                 ("a 32-bit Linux library", elf_image(32, 3), ["32-bit Linux library", "modhost.exe cannot load",
+                                                                 "no modhost is built for 32-bit Linux"]),
+                 ("a 64-bit DLL", pe_image(0x8664), ["64-bit Windows DLL", "win32 preset"])]
+    else:
+        bits = modhost_bits()
+        other = 32 if bits == 64 else 64
+        cases = [("a Windows DLL", pe_image(0x14c), ["Windows DLL", "modhost.exe"]),
+                 ("a 64-bit DLL", pe_image(0x8664), ["64-bit Windows DLL", "win32 preset"]),
+                 ("a %d-bit Linux library" % other, elf_image(other, 3 if other == 32 else 62),
+                  ["%d-bit Linux library" % other, "this %d-bit modhost cannot load" % bits,
+                   "native build's library" if other == 32 else "bin/modhost"]),
+                 ("a library for another processor", elf_image(64, 183), ["another processor"])]
+    for what, image, named in cases:
+        library = os.path.join(folder, "module" + (".so" if image[:1] == b"\x7f" else ".dll"))
+        with open(library, "wb") as f:
+            f.write(image)
+        run = subprocess.run([*RUNNER, MODHOST, "describe", library], capture_output=True, text=True)
+        said = run.stdout + run.stderr
+        check(run.returncode != 0, what + ": non-zero exit")
+        for text in named:
+            check(text in said, what + ": the error names " + text + ": " + said)
+        os.remove(library)
 
 
 with tempfile.TemporaryDirectory() as folder:
     test_good_patch(folder)
     test_summary_figures(folder)
     test_bad_patches(folder)
-    test_windows_library_on_linux(folder)
+    test_libraries_of_another_kind(folder)
 print("%d failure(s)" % len(FAILURES))
 sys.exit(1 if FAILURES else 0)

@@ -46,6 +46,11 @@ for preset in native win32; do
     grep -qx "$test" <<<"$listed" || { echo "$preset: the scaffold's project has no test $test"; exit 1; }
   done
 done
+# The example patch names the patch schema the SDK ships, where it lies.
+schema=$(sed -n 's/^ *"\$schema": "\(.*\)",$/\1/p' "$WORK/vca/examples/vca.json")
+[ -n "$schema" ] && [ -f "$WORK/vca/examples/$schema" ] ||
+  { echo "the example names no schema of the SDK: '$schema'"; exit 1; }
+echo "== the example names the SDK's patch schema: $schema"
 # A declaration to the validator beside the project's CMakeLists.txt lands
 # beside the library on both builds, and the validation reads it: one that
 # names a pin the module does not describe fails it.

@@ -50,6 +50,7 @@ validation::ValidationSetup* GainDeclaration::s_setup = nullptr;
 TEST_F(GainDeclaration, EveryKeyResolvesToTheModulesPinNumbers) {
     ASSERT_TRUE(s_setup->ready()) << s_setup->error;
     const std::string text = R"({
+      "$schema": "../../docs/schema/declaration.schema.json",
       "identifier": "VALIDATE_Gain",
       "comment": "every key once",
       "scratch_pins": {"why": "w", "pins": ["Out"]},
@@ -137,6 +138,8 @@ const FaultCase kFaultCases[] = {
     {"unknown_inner_key",
      R"({"identifier": "VALIDATE_Gain", "splitting": {"why": "w", "read_once": ["Gain"]}})",
      "\"splitting.read_once\"", "no such key"},
+    {"misspelt_key", R"({"identifier": "VALIDATE_Gain", "splittng": {"why": "w"}})", "\"splittng\"",
+     "no such key here; did you mean \"splitting\"?"},
     {"entry_off_the_list",
      R"({"identifier": "VALIDATE_Gain", "splitting": {"why": "w", "hold": [{"pin": "Mode", "choice": "Tripled"}]}})",
      "\"splitting.hold[0].choice\"", "\"Tripled\" is no entry on the list of \"Mode\""},

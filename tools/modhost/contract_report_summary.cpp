@@ -122,12 +122,28 @@ void ContractReportSummary::readLines() {
     if (length > 0) take(line, length);
 }
 
-void ContractReportSummary::take(const char* line, size_t length) {
-    const std::string_view text(line, length);
-    if (text.find(kReportMarker) == std::string_view::npos) {
+// The framework writes a report's source the way the module's sources were
+// laid out when it was built ("..\\se_sdk2\\SEModule_base(276)"); on Linux it is
+// shown with the platform's separator. The text after the source stays as the
+// library wrote it.
+void ContractReportSummary::showSourceAsThePlatformWrites(char* line, size_t source_length) {
+#ifdef _WIN32
+    (void)line;
+    (void)source_length;
+#else
+    for (size_t i = 0; i < source_length; ++i)
+        if (line[i] == '\\') line[i] = '/';
+#endif
+}
+
+void ContractReportSummary::take(char* line, size_t length) {
+    const size_t marker = std::string_view(line, length).find(kReportMarker);
+    if (marker == std::string_view::npos) {
         WriteAll(m_saved_stderr, line, length);
         return;
     }
+    showSourceAsThePlatformWrites(line, marker);
+    const std::string_view text(line, length);
     if (m_shown_limit < 0 || m_count < m_shown_limit) WriteAll(m_saved_stderr, line, length);
     ++m_count;
     // The source and line stay with the text: the same text can come from two checks.
@@ -147,15 +163,17 @@ void ContractReportSummary::take(const char* line, size_t length) {
     entry.count = 1;
 }
 
-void ContractReportSummary::print(std::ostream& out) const {
+void ContractReportSummary::print(std::ostream& out, bool per_text) const {
     if (m_count == 0) return;
-    out << "  " << m_count << " contract report" << (m_count == 1 ? "" : "s") << " from the library";
-    if (m_shown_limit >= 0 && m_count > m_shown_limit)
-        out << " (the first " << m_shown_limit << " shown; --all-contract-reports shows every one)";
+    out << "  " << m_count << " contract report" << (m_count == 1 ? "" : "s")
+        << " from the library: a module reports a contract its host broke, and the validator breaks them on purpose";
+    if (!per_text) {
+        out << " (--all-contract-reports shows each)\n";
+        return;
+    }
     out << ":\n";
     for (size_t i = 0; i < m_text_count; ++i) out << "  " << m_texts[i].count << " x " << m_texts[i].text << "\n";
     if (m_other_texts > 0) out << "  " << m_other_texts << " x other texts\n";
-    out << "  A module reports a broken contract when its host breaks one; a strict run breaks them on purpose.\n";
 }
 
 }  // namespace modhost

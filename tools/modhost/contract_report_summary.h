@@ -1,12 +1,13 @@
 // The contract reports a module library writes while it is validated,
 // counted instead of printed: a passing strict run provokes hundreds of
 // thousands of them on purpose (events before the open, stray targets), and
-// they would bury the validator's own lines.
+// they would bury the validator's own lines and alarm a reader for nothing.
 //
 // While a summary is active, standard error runs through a pipe. A thread
 // reads it line by line: a contract report ("...: contract failed: ...") is
-// counted under its text and shown only while fewer than the first few were;
-// every other line passes through unchanged. The reader allocates nothing:
+// counted under its text and shown only while fewer than `shown` were (its
+// source path with the platform's separator); every other line passes
+// through unchanged. The reader allocates nothing:
 // the validator counts the heap traffic of the whole process while a module
 // runs.
 #ifndef TOOLS_MODHOST_CONTRACT_REPORT_SUMMARY_H
@@ -29,8 +30,8 @@ public:
 
     // Gives standard error back; what was written before is all read.
     void stop();
-    // "N contract reports from the library (first K shown)" and a count per text.
-    void print(std::ostream& out) const;
+    // "N contract reports from the library" in one line, or with a count per text.
+    void print(std::ostream& out, bool per_text) const;
     // Writes to standard error as it was before the summary began (a
     // progress line that must not wait for the end of a line in the pipe).
     void writeAround(const char* text, size_t length) const;
@@ -46,7 +47,8 @@ private:
     };
 
     void readLines();
-    void take(const char* line, size_t length);
+    void take(char* line, size_t length);
+    static void showSourceAsThePlatformWrites(char* line, size_t source_length);
 
     int64_t m_shown_limit;
     int64_t m_count = 0;

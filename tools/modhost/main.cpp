@@ -70,7 +70,7 @@ void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_cod
     command->add_flag("--splitting", options.splitting, "With --show-sequence: the splitting check's sequence");
     command->add_flag("-v,--verbose", options.verbose, "Name each check as it starts");
     command->add_flag("--all-contract-reports", options.all_contract_reports,
-                      "Print every contract report the library files (by default the first few, then a count per text)");
+                      "Print every contract report the library files, and a count per text (by default one line counts them)");
     command->callback([&] { exit_code = modhost::Validate(options); });
 }
 

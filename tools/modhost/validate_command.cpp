@@ -17,8 +17,10 @@
 namespace modhost {
 
 namespace {
-// Contract reports shown as they come; the rest are counted.
-constexpr int64_t kContractReportsShown = 5;
+// Contract reports shown as they come; the rest are counted. A passing run
+// shows none: they are the module's answers to what the validator sends on
+// purpose, and the summary counts them in one line.
+constexpr int64_t kContractReportsShown = 0;
 
 // One line on the terminal, rewritten as a long run goes on (10^5 strict
 // sequences take minutes), and cleared before the report.
@@ -98,7 +100,7 @@ int Validate(const ValidateOptions& arguments) {
         contract_reports.stop();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         for (const std::string& line : validation::FormatReport(report)) std::cout << line << "\n";
-        contract_reports.print(std::cout);
+        contract_reports.print(std::cout, arguments.all_contract_reports || !report.passed());
         std::cout << (report.passed() ? "passed" : "FAILED") << ": " << path << " (seed " << arguments.seed << ", "
                   << arguments.sequences << " sequences" << (arguments.strict ? ", strict" : "")
                   << (arguments.threads >= 2 ? ", " + std::to_string(arguments.threads) + " threads" : "") << ", " << seconds

@@ -8,6 +8,8 @@
 
 #include "se_library.h"
 
+namespace @NAME@ {
+
 class Module : public SEModule_base {
 public:
     Module(HostCallback callback, intptr_t host_value) : SEModule_base(callback, host_value) {}
@@ -44,5 +46,7 @@ private:
     int32_t m_sleep_reload = 0;     // samples: one block size, read at open
     SleepCountdown m_sleep;         // runs while the output is reported settled
 };
+
+}  // namespace @NAME@
 
 #endif
