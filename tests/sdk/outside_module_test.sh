@@ -46,6 +46,13 @@ for preset in native win32; do
     grep -qx "$test" <<<"$listed" || { echo "$preset: the scaffold's project has no test $test"; exit 1; }
   done
 done
+# The validation's JUnit XML where CI looks for it, and the validator's page in the SDK.
+for preset in native win32; do
+  report=$WORK/vca/build/$preset/validation/vca_validation_strict.xml
+  grep -q '<testcase classname="modhost.validate.DEV_VCA" name="sequences"' "$report" ||
+    { echo "$preset: no JUnit report of the validation at $report"; exit 1; }
+done
+[ -f "$SDK/share/doc/se_sdk2/validation.md" ] || { echo "the SDK has no docs/validation.md"; exit 1; }
 # A declaration to the validator beside the project's CMakeLists.txt lands
 # beside the library on both builds, and the validation reads it: one that
 # names a pin the module does not describe fails it.
