@@ -28,12 +28,12 @@ struct Origin {
 struct Stop {
     bool hung = false;
     ChildEnd end;
-    std::string exception;  // the worker's own word on an uncaught exception (Windows)
+    std::string exception;  // where an exception nobody caught was raised, as the worker tells (Windows)
     std::string sanitizer;  // a sanitizer's summary line, when one ended it
     std::string describe(double timeout) const {
         if (hung) return "did not return within " + FormatSeconds(timeout) + " (--timeout)";
         std::string text = "crashed: " + end.describe();
-        if (!exception.empty()) text += ", " + exception;
+        if (!exception.empty()) text += " " + exception;
         if (!sanitizer.empty()) text += ": " + sanitizer;
         return text;
     }
@@ -84,6 +84,7 @@ public:
             }
             if (fields[0] == "E" && fields.size() >= 2) {
                 *error = fields[1];
+                if (fields.size() >= 3) identifier = fields[2];
                 finish();
                 return false;
             }
@@ -149,6 +150,7 @@ public:
         while (!pending.empty()) {
             std::string error;
             if (!m_main.ready(&error)) {
+                m_report.identifier = m_main.identifier;
                 m_report.error = error;
                 return m_report;
             }

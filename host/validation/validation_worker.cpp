@@ -33,8 +33,7 @@ void SayCall(const std::string& call) { Say("C\t" + FieldText(call)); }
 LONG WINAPI TellUncaughtException(EXCEPTION_POINTERS* exception) {
     char line[128];
     const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-    std::snprintf(line, sizeof line, "X\texception 0x%08lX at %p", static_cast<unsigned long>(record->ExceptionCode),
-                  record->ExceptionAddress);
+    std::snprintf(line, sizeof line, "X\tat %p", record->ExceptionAddress);
     Say(line);
     TerminateProcess(GetCurrentProcess(), record->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -96,7 +95,7 @@ int RunValidationWorker(const std::string& path, const ValidationOptions& option
 #endif
     const ValidationSetup setup = SetUpValidation(path, options.declaration);
     if (!setup.ready()) {
-        Say("E\t" + FieldText(setup.error));
+        Say("E\t" + FieldText(setup.error) + "\t" + (setup.library ? FieldText(setup.library->identity().identifier) : ""));
         return 0;
     }
     const Subject subject = SubjectOf(setup);

@@ -7,7 +7,7 @@
 //   describe CASE     the case's sequence: its actions, length and block size
 // The worker answers on standard output, each line flushed as written:
 //   I <identifier> <1 if heap traffic is counted>     once, at the start
-//   E <why the library cannot be validated>           instead, then it ends
+//   E <why the library cannot be validated> [<identifier>]   instead, then it ends
 //   D <check> <runs> <failures> <seeded> <seed> <first failure> [<case kind> <count>]...
 //                     what a unit added to one check
 //   K <case>          a hostile case starts

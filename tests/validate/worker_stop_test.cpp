@@ -22,7 +22,7 @@ constexpr const char* kModhost = "modhost";
 #endif
 // Wine under emulation starts a process in seconds; a silent worker hangs after this long.
 #ifdef _WIN32
-constexpr const char* kTimeout = "20";
+constexpr const char* kTimeout = "10";
 #else
 constexpr const char* kTimeout = "3";
 #endif
@@ -96,10 +96,12 @@ TEST_P(WorkerStop, IsAFindingAndTheRunGoesOnAndTheReplayEndsAlike) {
     if (!Exists(ModhostPath())) GTEST_SKIP() << "no modhost in this build";
     const StopCase& stop = GetParam();
     const std::string library = validate_test::LibraryPath(stop.library);
-    // A few sequences show it; the hang is not reduced, each try would wait out the limit.
-    const ModhostRun run = RunModhost({"validate", library, "--seed", "1", "--sequences", "20", "--cycles", "4", "--timeout",
-                                kTimeout, "--shrink-seconds", stop.hangs ? "0" : "30"},
-                               600);
+    // A few sequences show it. Each hang waits out the limit: the hang is not
+    // reduced, and the two other checks that would hang too are left out.
+    std::vector<std::string> arguments = {"validate", library, "--seed", "1", "--sequences", "20", "--cycles", "4",
+                                          "--timeout", kTimeout, "--shrink-seconds", stop.hangs ? "0" : "30"};
+    if (stop.hangs) arguments.insert(arguments.end(), {"--skip", "instances,interleaving"});
+    const ModhostRun run = RunModhost(arguments, 600);
     const std::string output = Joined(run.lines);
     ASSERT_FALSE(run.hung) << output;
     EXPECT_EQ(run.end.kind, validation::ChildEnd::kExited) << output;
@@ -132,10 +134,10 @@ TEST_P(WorkerStop, IsAFindingAndTheRunGoesOnAndTheReplayEndsAlike) {
 
     // The replay runs the case in one process, which ends the way the worker did.
     ASSERT_FALSE(replay.empty()) << output;
-    const std::vector<std::string> arguments = ReplayArguments(replay);
-    ASSERT_GE(arguments.size(), 4u) << replay;
-    EXPECT_EQ(arguments[2], "--replay") << replay;
-    const ModhostRun again = RunModhost(arguments, stop.hangs ? 10 : 600);
+    const std::vector<std::string> replay_arguments = ReplayArguments(replay);
+    ASSERT_GE(replay_arguments.size(), 4u) << replay;
+    EXPECT_EQ(replay_arguments[2], "--replay") << replay;
+    const ModhostRun again = RunModhost(replay_arguments, stop.hangs ? 10 : 600);
     if (stop.hangs) {
         EXPECT_TRUE(again.hung) << Joined(again.lines);
     } else {
