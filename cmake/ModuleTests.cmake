@@ -3,7 +3,7 @@
 # GoogleTest, `modhost validate` and a render of a patch through `modhost`.
 #
 #   se_add_module_test(NAME SOURCES... MODULES lib...)
-#   se_add_module_validation(LIB [STRICT] [SEQUENCES n] [SEED n])
+#   se_add_module_validation(LIB [STRICT] [SEQUENCES n] [SEED n])   (JUnit XML in build/validation/)
 #   se_add_patch_render(NAME PATCH MODULES lib...)
 #
 # The development host (se_host, se_validation) and the test helpers
@@ -106,8 +106,11 @@ function(se_add_module_validation module)
     set(strict --strict)
     set(name ${module}_validation_strict)
   endif()
+  # The results as JUnit XML too, in one folder of the build where CI finds them.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/validation)
   add_test(NAME ${name}
-    COMMAND ${modhost} validate $<TARGET_FILE:${module}> --seed ${ARG_SEED} --sequences ${ARG_SEQUENCES} ${strict})
+    COMMAND ${modhost} validate $<TARGET_FILE:${module}> --seed ${ARG_SEED} --sequences ${ARG_SEQUENCES} ${strict}
+            --report ${CMAKE_BINARY_DIR}/validation/${name}.xml)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
 endfunction()
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "call_trace.h"
+
 namespace validation {
 
 bool IsHostileRate(float rate) { return !(rate >= 8000.0f && rate <= 384000.0f); }
@@ -105,6 +107,7 @@ void SequencePlayer::open() {
     }
     for (const host::PinInfo& pin : m_pins)
         if (pin.isInput() && !pin.isSamples()) m_instance.writeVariable(pin.index, m_sequence.initial[pin.index]);
+    if (CallTraceSink trace = CallTrace()) trace("open: " + m_sequence.describe());
     m_instance.open();
     m_instance.beginBlock(m_sequence.block_size);
     for (const host::PinInfo& pin : m_pins)
@@ -112,6 +115,7 @@ void SequencePlayer::open() {
 }
 
 void SequencePlayer::perform(const Action& action) {
+    if (CallTraceSink trace = CallTrace()) trace("clock " + std::to_string(m_instance.clock()) + ": " + action.describe());
     switch (action.kind) {
         case ActionKind::kPinEvent:
             if (action.status != PIN_STOPPED && !m_pins[action.pin].isSamples())
@@ -173,6 +177,9 @@ bool SequencePlayer::firstSampleOutputsNow() const {
 void SequencePlayer::processCall(int32_t count) {
     if (!valid()) return;
     m_instance.setFirstSampleOnly(m_traits.first_sample_outputs, firstSampleOutputsNow());
+    if (CallTraceSink trace = CallTrace())
+        trace("clock " + std::to_string(m_instance.clock()) + ": processing call of " + std::to_string(count) +
+              " samples");
     m_instance.process(count);
     // What the host holds if the module sleeps now: what came out last (for
     // an output written at its first sample alone, that sample).

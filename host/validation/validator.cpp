@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "descriptor_checks.h"
-#include "hostile_checks.h"
-#include "lifecycle_checks.h"
 #include "sequence_checks.h"
-#include "thread_checks.h"
 #include "validation_setup.h"
+#include "validation_steps.h"
 
 namespace validation {
 
@@ -28,85 +25,20 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
     }
     const Subject subject = SubjectOf(setup);
 
-    std::string current_check;
-    auto announce = [&](CheckId id) {
-        current_check = InfoOf(id).name;
-        if (options.progress) options.progress(current_check);
-    };
     CheckTally tally;
-    SequenceCheckSettings settings;
-    settings.seed = options.seed;
-    settings.strict = options.strict;
-    settings.hostile_classes = options.hostile_classes;
-    if (options.sequence_progress)
-        settings.progress = [&](int done, int count) { options.sequence_progress(current_check, done, count); };
-
-    // A threads-only run leaves out every single-threaded check: what it is
-    // for, a race, needs instances on several threads.
-    if (!options.threads_only) {
-        announce(CheckId::kDescriptor);
-        CheckDescriptor(subject, tally);
-        announce(CheckId::kPins);
-        CheckPinDescriptions(subject, tally);
-        announce(CheckId::kLifecycle);
-        CheckLifecycle(subject, std::max(2, options.cycles), options.seed, tally);
-        announce(CheckId::kInstances);
-        CheckSeveralInstances(subject, std::max(1, options.sequences / 100), options.seed, tally);
-        announce(CheckId::kSequences);
-        settings.count = std::max(1, options.sequences);
-        RunRandomSequences(subject, settings, tally);
-        announce(CheckId::kSplitting);
-        settings.count = std::max(1, options.sequences / 10);
-        RunSplitting(subject, settings, tally);
-        announce(CheckId::kInterleaving);
-        settings.count = std::max(1, options.sequences / 20);
-        RunInterleaving(subject, settings, tally);
-        if (options.strict) {
-            announce(CheckId::kHostileHost);
-            HostileSettings hostile;
-            hostile.seed = options.seed;
-            hostile.repeats = std::max(1, options.hostile_repeats);
-            hostile.opens = std::max(2, options.opens);
-            hostile.live_instances = std::max(2, options.live_instances);
-            hostile.progress = options.case_progress;
-            hostile.classes = options.hostile_classes;
-            RunHostileHost(subject, hostile, tally);
-        }
+    for (Step step : StepsOf(options)) {
+        const std::string name = NameOf(step);
+        if (options.progress) options.progress(name);
+        StepHooks hooks;
+        hooks.case_started = options.case_progress;
+        const int units = UnitsOf(step, options);
+        if (options.sequence_progress && HasSequenceUnits(step))
+            hooks.unit_done = [&](int unit) { options.sequence_progress(name, unit + 1, units); };
+        RunStep(subject, step, options, 0, tally, hooks);
     }
-    if (options.threads >= 2) {
-        announce(CheckId::kThreads);
-        ThreadCheckSettings threaded;
-        threaded.seed = options.seed;
-        threaded.threads = options.threads;
-        const int sequences = std::max(1, options.sequences / 10);
-        threaded.rounds = (sequences + options.threads - 1) / options.threads;
-        RunThreads(subject, threaded, tally);
-    }
-
-    for (const CheckInfo& info : Catalogue()) {
-        CheckReport check;
-        check.id = info.id;
-        check.outcome = tally.outcome(info.id);
-        if (info.id == CheckId::kMemory && !subject.counting) {
-            check.skipped = true;
-            check.skip_reason = "heap traffic cannot be counted in this build";
-        }
-        if (info.id == CheckId::kHostileHost && !options.strict) {
-            check.skipped = true;
-            check.skip_reason = "strict runs only (--strict)";
-        }
-        if (info.id == CheckId::kThreads && options.threads < 2) {
-            check.skipped = true;
-            check.skip_reason = "runs with --threads 2 or more only";
-            check.listed = false;
-        }
-        if (info.id != CheckId::kThreads && options.threads_only) {
-            check.skipped = true;
-            check.skip_reason = "threads-only run";
-            check.listed = false;
-        }
-        report.checks.push_back(check);
-    }
+    std::vector<CheckOutcome> outcomes;
+    for (const CheckInfo& info : Catalogue()) outcomes.push_back(tally.outcome(info.id));
+    report.checks = ReportChecks(outcomes, options, subject.counting);
     return report;
 }
 
@@ -142,11 +74,8 @@ std::vector<std::string> FormatReport(const LibraryReport& report) {
         if (check.skipped) {
             lines.push_back("SKIP  " + who + "  " + name + ": " + check.skip_reason);
         } else if (outcome.failures > 0) {
-            std::string line = "FAIL  " + who + "  " + name + ": ";
-            if (outcome.seeded) line += "seed " + std::to_string(outcome.seed) + ": ";
-            line += outcome.first_failure;
-            if (outcome.failures > 1) line += " [" + std::to_string(outcome.failures) + " failures]";
-            lines.push_back(line);
+            lines.push_back("FAIL  " + who + "  " + name + ": " + DescribeFailure(outcome));
+            for (const std::string& detail : check.details) lines.push_back("      " + detail);
         } else {
             std::string line = "PASS  " + who + "  " + name + "  (" + std::to_string(outcome.runs) + " runs";
             for (size_t i = 0; i < outcome.cases.size(); ++i)
@@ -155,6 +84,35 @@ std::vector<std::string> FormatReport(const LibraryReport& report) {
         }
     }
     return lines;
+}
+
+std::string DescribeFailure(const CheckOutcome& outcome) {
+    std::string line;
+    if (outcome.seeded) line += "seed " + std::to_string(outcome.seed) + ": ";
+    line += outcome.first_failure;
+    if (outcome.failures > 1) line += " [" + std::to_string(outcome.failures) + " failures]";
+    return line;
+}
+
+ReportCounts CountChecks(const LibraryReport& report) {
+    ReportCounts counts;
+    if (!report.error.empty()) {
+        counts.failed = 1;
+        counts.findings = 1;
+        return counts;
+    }
+    for (const CheckReport& check : report.checks) {
+        if (!check.listed) continue;
+        if (check.skipped) {
+            ++counts.skipped;
+        } else if (check.outcome.failures > 0) {
+            ++counts.failed;
+            counts.findings += check.outcome.failures;
+        } else {
+            ++counts.passed;
+        }
+    }
+    return counts;
 }
 
 }  // namespace validation

@@ -30,6 +30,11 @@ struct ValidationOptions {
     // from 2 on, its sequences a tenth of `sequences`.
     int threads = 1;
     bool threads_only = false;  // the threads check alone
+    // Checks run by name (none named: all) and left out by name; a step
+    // runs for its own check or the driver checks it plays sequences for.
+    std::vector<CheckId> selected_checks;
+    std::vector<CheckId> skipped_checks;
+    bool replaying = false;  // one case replayed: the report lists only the checks it ran
     std::function<void(const std::string&)> progress;       // told the name of each check as it starts
     std::function<void(const std::string&)> case_progress;  // told each hostile case as it starts
     // Told after each sequence of the long checks (sequences, splitting,
@@ -43,6 +48,9 @@ struct CheckReport {
     bool skipped = false;
     std::string skip_reason;
     bool listed = true;  // false: a check this kind of run never makes, left out of the report's lines
+    // Lines under a failure: the smallest case found, the last calls before
+    // a crash, the command that replays it.
+    std::vector<std::string> details;
 };
 
 struct LibraryReport {
@@ -61,8 +69,22 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
 std::vector<std::string> ShowSequence(const std::string& path, const std::string& declaration, uint64_t seed,
                                       bool strict, bool splitting);
 
-// One line per check: "PASS  name  (runs)", "FAIL  name  seed N: first counter-example".
+// One line per check: "PASS  name  (runs)", "FAIL  name  seed N: first counter-example",
+// each failure's details indented below it.
 std::vector<std::string> FormatReport(const LibraryReport& report);
+
+// One check's failure as a line: "seed N: first counter-example [K failures]".
+std::string DescribeFailure(const CheckOutcome& outcome);
+
+// Counts for the closing line: checks passed, failed and skipped (of those
+// listed), and failures found in all.
+struct ReportCounts {
+    int passed = 0;
+    int failed = 0;
+    int skipped = 0;
+    int64_t findings = 0;
+};
+ReportCounts CountChecks(const LibraryReport& report);
 
 }  // namespace validation
 

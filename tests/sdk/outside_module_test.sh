@@ -51,6 +51,13 @@ schema=$(sed -n 's/^ *"\$schema": "\(.*\)",$/\1/p' "$WORK/vca/examples/vca.json"
 [ -n "$schema" ] && [ -f "$WORK/vca/examples/$schema" ] ||
   { echo "the example names no schema of the SDK: '$schema'"; exit 1; }
 echo "== the example names the SDK's patch schema: $schema"
+# The validation's JUnit XML where CI looks for it, and the validator's page in the SDK.
+for preset in native win32; do
+  report=$WORK/vca/build/$preset/validation/vca_validation_strict.xml
+  grep -q '<testcase classname="modhost.validate.DEV_VCA" name="sequences"' "$report" ||
+    { echo "$preset: no JUnit report of the validation at $report"; exit 1; }
+done
+[ -f "$SDK/share/doc/se_sdk2/validation.md" ] || { echo "the SDK has no docs/validation.md"; exit 1; }
 # A declaration to the validator beside the project's CMakeLists.txt lands
 # beside the library on both builds, and the validation reads it: one that
 # names a pin the module does not describe fails it.

@@ -25,7 +25,9 @@ TEST(ValidatorOnACleanModule, PassesEveryCheck) {
     }
 }
 
-enum CaughtBy { kNothing, kCheck, kStrictCheck, kSanitizer, kThreads };
+// kWorkerStop: the module crashes, aborts or hangs; a run in worker processes reports it
+// (tests/validate/worker_stop_test.cpp), a run in one process would end with it.
+enum CaughtBy { kNothing, kCheck, kStrictCheck, kSanitizer, kThreads, kWorkerStop };
 
 struct GainFault {
     std::string library;

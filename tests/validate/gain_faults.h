@@ -32,6 +32,9 @@
     X(15, reads_past_empty_call, kSanitizer, kCount, "use-after-poison")                 \
     X(16, trusts_pin_count, kStrictCheck, kGivenPins, "")                                \
     X(17, shares_call_counter, kThreads, kCount, "")                                 \
-    X(18, clears_record_beyond_table, kCheck, kPins, "")
+    X(18, clears_record_beyond_table, kCheck, kPins, "")                                 \
+    X(19, crashes_when_loud, kWorkerStop, kSequences, "")                                \
+    X(20, aborts_on_unknown_mode, kWorkerStop, kSequences, "")                           \
+    X(21, hangs_on_restart, kWorkerStop, kSequences, "")
 
 #endif

@@ -97,6 +97,8 @@ public:
                 m_gain_streaming = streaming;
                 break;
             case kMode:
+                // Fault::aborts_on_unknown_mode: an assertion that the list value is one of its own.
+                if (kFault == Fault::aborts_on_unknown_mode && (m_mode < 0 || m_mode > 1)) std::abort();
                 if (kFault == Fault::silent_routine_change)
                     m_record.process_entry = Routine().entry;
                 else
@@ -119,6 +121,13 @@ public:
         m_sleep_countdown = m_sleep_reload;
     }
 
+    void RestartWithValue(int32_t value) override {
+        // Fault::hangs_on_restart: waits for a state that never comes.
+        volatile bool waiting = kFault == Fault::hangs_on_restart && value > 2;
+        while (waiting) {
+        }
+    }
+
     template <class Law>
     void ProcessGain(int32_t start, int32_t count) {
         if (kFault == Fault::reads_past_empty_call && count == 0) {
@@ -136,6 +145,10 @@ public:
             const float gain = kFault == Fault::gain_read_per_call ? first_gain : m_gain[i];
             float value = Law::apply(m_audio_in[i], gain);
             if (kFault == Fault::nan_from_sane_input && gain > 0.9f) value = std::nanf("");
+            if (kFault == Fault::crashes_when_loud && m_audio_in[i] > 9.0f) {
+                float* volatile nowhere = nullptr;  // a table it never set up
+                *nowhere = value;
+            }
             if (kFault == Fault::library_wide_state) value += (s_shared_offset += 1e-3f);
             if (kFault == Fault::rate_into_shared_state) value *= s_rate_unit;
             m_out[i] = value;

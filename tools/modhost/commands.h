@@ -53,6 +53,16 @@ struct ValidateOptions {
     bool splitting = false;
     std::vector<std::string> held_back;  // hostile classes left out
     bool all_contract_reports = false;   // print every report the library files, not the first few
+    std::vector<std::string> checks;     // run these checks alone (none: every one)
+    std::vector<std::string> skipped;    // leave these checks out
+    bool list_checks = false;
+    std::string report;                  // JUnit XML written here
+    std::string replay;                  // one case, in this process
+    bool in_process = false;             // no worker processes
+    bool worker = false;                 // a worker of another run (validation_worker.h)
+    double timeout = 60.0;               // a worker silent this long hangs
+    double shrink_seconds = 20.0;        // per failing sequence
+    std::string program = "modhost";     // as the user called it, for the replay lines
 };
 int Validate(const ValidateOptions& options);
 

@@ -41,7 +41,7 @@ void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_cod
     auto* command = app.add_subcommand(
         "validate", "Check each library as a careful host would: descriptions, lifecycle, random sequences, buffers, "
                     "memory, FP state, status protocol, splitting and interleaving");
-    command->add_option("LIB", options.paths, "Module library files (.so or .dll)")->required();
+    command->add_option("LIB", options.paths, "Module library files (.so or .dll)");
     command->add_option("--declaration", options.declaration,
                         "The library's declaration of what the validator allows it (default: NAME.validation.json "
                         "beside the library, if there is one; none: the general rules)");
@@ -71,7 +71,27 @@ void AddValidate(CLI::App& app, modhost::ValidateOptions& options, int& exit_cod
     command->add_flag("-v,--verbose", options.verbose, "Name each check as it starts");
     command->add_flag("--all-contract-reports", options.all_contract_reports,
                       "Print every contract report the library files, and a count per text (by default one line counts them)");
-    command->callback([&] { exit_code = modhost::Validate(options); });
+    command->add_flag("--list-checks", options.list_checks, "Print the name and rule of every check, then stop");
+    command->add_option("--check", options.checks, "Run these checks alone (names as --list-checks prints them)")
+        ->delimiter(',');
+    command->add_option("--skip", options.skipped, "Leave these checks out")->delimiter(',');
+    command->add_option("--report", options.report,
+                        "Also write the results as JUnit XML to this file (a test suite per library, a test case per check)");
+    command->add_option("--timeout", options.timeout,
+                        "Seconds a worker may run one sequence, case or check without a sign before it counts as hung")
+        ->check(CLI::PositiveNumber);
+    command->add_option("--shrink-seconds", options.shrink_seconds,
+                        "Seconds spent reducing each failing sequence to a smaller one that still fails (0: none)")
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--replay", options.replay,
+                        "Replay one case, as a failure's replay line names it, in this process (for a debugger)");
+    command->add_flag("--in-process", options.in_process,
+                      "Run every check in this process, without worker processes (a crash then ends the run)");
+    command->add_flag("--worker", options.worker)->group("");  // the worker of another run
+    command->callback([&] {
+        if (options.paths.empty() && !options.list_checks) throw CLI::RequiredError("LIB");
+        exit_code = modhost::Validate(options);
+    });
 }
 
 }  // namespace
@@ -87,6 +107,7 @@ int main(int argc, char** argv) {
     modhost::RenderOptions render;
     modhost::ResponseOptions response;
     modhost::ValidateOptions validate;
+    if (argc > 0) validate.program = argv[0];
     AddDescribe(app, describe, exit_code);
     AddRender(app, render, exit_code);
     AddResponse(app, response, exit_code);

@@ -1,17 +1,27 @@
 // `modhost validate LIB... [--declaration FILE --seed N --sequences N --cycles N --strict --threads N]`:
-// runs the validator's catalogue of checks on each library and prints one
-// line per check; exits non-zero when any check fails.
+// runs the validator's catalogue of checks on each library, in worker
+// processes that a crash or a hang of the module ends instead of the run,
+// and prints each finding as it comes, one line per check and a closing
+// line; exits non-zero when any check fails.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "commands.h"
 #include "contract_report_summary.h"
 #include "hostile_class_names.h"
+#include "isolated_validation.h"
+#include "junit_report.h"
+#include "replay_case.h"
 #include "terminal.h"
 #include "validate_denormals.h"
+#include "validate_isolation.h"
+#include "validation_setup.h"
+#include "validation_steps.h"
+#include "validation_worker.h"
 #include "validator.h"
 
 namespace modhost {
@@ -50,7 +60,68 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool ChecksNamed(const std::vector<std::string>& names, std::vector<validation::CheckId>* checks) {
+    for (const std::string& name : names) {
+        bool known = false;
+        for (const validation::CheckInfo& info : validation::Catalogue()) {
+            if (name != info.name) continue;
+            checks->push_back(info.id);
+            known = true;
+        }
+        if (!known) {
+            std::cerr << "modhost validate: no check '" << name << "' (--list-checks names them)\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// One case in this process: the report of the checks it ran.
+validation::LibraryReport ReplayCase(const std::string& path, const validation::ValidationOptions& options,
+                                     const validation::ReplayCase& replay) {
+    validation::LibraryReport report;
+    report.path = path;
+    const validation::ValidationSetup setup = validation::SetUpValidation(path, options.declaration);
+    if (setup.library) report.identifier = setup.library->identity().identifier;
+    if (!setup.ready()) {
+        report.error = setup.error;
+        return report;
+    }
+    const validation::Subject subject = validation::SubjectOf(setup);
+    if (replay.step == validation::Step::kSequences)
+        std::cout << "case: " << validation::SequenceOfCase(subject, replay, options).describe() << "\n" << std::flush;
+    validation::CheckTally tally;
+    validation::ReplayInProcess(subject, replay, options, tally);
+    std::vector<validation::CheckOutcome> outcomes;
+    for (const validation::CheckInfo& info : validation::Catalogue()) outcomes.push_back(tally.outcome(info.id));
+    report.checks = validation::ReportChecks(outcomes, options, subject.counting);
+    return report;
+}
+
+void PrintClosingLine(const validation::LibraryReport& report, const ValidateOptions& arguments, double seconds) {
+    const validation::ReportCounts counts = validation::CountChecks(report);
+    std::printf("%s: %s: %d checks passed, %d failed, %d skipped; %lld finding%s (seed %llu, %d sequences%s%s) in %.1f s\n",
+                report.passed() ? "passed" : "FAILED", report.path.c_str(), counts.passed, counts.failed,
+                counts.skipped, static_cast<long long>(counts.findings), counts.findings == 1 ? "" : "s",
+                static_cast<unsigned long long>(arguments.seed), arguments.sequences, arguments.strict ? ", strict" : "",
+                arguments.threads >= 2 ? (", " + std::to_string(arguments.threads) + " threads").c_str() : "",
+                seconds);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 int Validate(const ValidateOptions& arguments) {
+    // Every line reaches its reader as it is written, so that a run killed
+    // from outside leaves what it found.
+    std::cout << std::unitbuf;
+    if (arguments.list_checks) {
+        for (const validation::CheckInfo& info : validation::Catalogue())
+            std::printf("%-16s %s\n", info.name, info.description);
+        return 0;
+    }
     int status = 0;
     std::string unknown;
     const auto classes = validation::HostileClassesWithout(arguments.held_back, &unknown);
@@ -62,6 +133,18 @@ int Validate(const ValidateOptions& arguments) {
         std::cerr << "modhost validate: --declaration belongs to one library; name one\n";
         return 2;
     }
+    std::vector<validation::CheckId> selected;
+    std::vector<validation::CheckId> skipped;
+    if (!ChecksNamed(arguments.checks, &selected) || !ChecksNamed(arguments.skipped, &skipped)) return 2;
+    validation::ReplayCase replay;
+    if (!arguments.replay.empty()) {
+        std::string error;
+        if (!validation::ParseReplayCase(arguments.replay, &replay, &error)) {
+            std::cerr << "modhost validate: --replay: " << error << "\n";
+            return 2;
+        }
+    }
+    std::vector<TimedReport> reports;
     for (const std::string& path : arguments.paths) {
         if (arguments.show_sequence) {
             for (const std::string& line :
@@ -83,6 +166,9 @@ int Validate(const ValidateOptions& arguments) {
         options.threads = arguments.threads;
         options.threads_only = arguments.threads_only && arguments.threads >= 2;
         options.hostile_classes = *classes;
+        options.selected_checks = selected;
+        options.skipped_checks = skipped;
+        if (arguments.worker) return validation::RunValidationWorker(path, options, std::cin);
         if (arguments.verbose) {
             options.progress = [](const std::string& check) { std::cerr << "  .. " << check << "\n"; };
             options.case_progress = [](const std::string& hostile) { std::cerr << "     " << hostile << "\n"; };
@@ -95,18 +181,41 @@ int Validate(const ValidateOptions& arguments) {
             options.sequence_progress = [&](const std::string& check, int done, int count) {
                 progress.show(check, done, count);
             };
-        const validation::LibraryReport report = validation::ValidateLibrary(path, options);
+        validation::LibraryReport report;
+        if (!arguments.replay.empty()) {
+            options.replaying = true;
+            report = ReplayCase(path, options, replay);
+        } else if (arguments.in_process) {
+            report = validation::ValidateLibrary(path, options);
+        } else {
+            validation::IsolationSettings isolation;
+            isolation.worker = WorkerCommand(arguments, path);
+            isolation.timeout_seconds = arguments.timeout;
+            isolation.shrink_seconds = arguments.shrink_seconds;
+            isolation.replay_command = [&](const std::string& code) { return ReplayCommand(arguments, path, code); };
+            isolation.found = [&](const std::string& finding) {
+                progress.clear();
+                std::cout << "found: " << finding << "\n";
+            };
+            isolation.error_line = [](const std::string& line) { std::cerr << line << "\n"; };
+            report = validation::ValidateInWorkers(path, options, isolation);
+        }
         progress.clear();
         contract_reports.stop();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         for (const std::string& line : validation::FormatReport(report)) std::cout << line << "\n";
         contract_reports.print(std::cout, arguments.all_contract_reports || !report.passed());
-        std::cout << (report.passed() ? "passed" : "FAILED") << ": " << path << " (seed " << arguments.seed << ", "
-                  << arguments.sequences << " sequences" << (arguments.strict ? ", strict" : "")
-                  << (arguments.threads >= 2 ? ", " + std::to_string(arguments.threads) + " threads" : "") << ", " << seconds
-                  << " s)\n"
-                  << std::flush;
+        PrintClosingLine(report, arguments, seconds);
         if (!report.passed()) status = 1;
+        reports.push_back({report, seconds});
+    }
+    if (!arguments.report.empty()) {
+        std::ofstream out(arguments.report);
+        WriteJUnitReport(reports, out);
+        if (!out) {
+            std::cerr << "modhost validate: cannot write " << arguments.report << "\n";
+            return 2;
+        }
     }
     return status;
 }
