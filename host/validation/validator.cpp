@@ -5,8 +5,11 @@
 #include "descriptor_checks.h"
 #include "hostile_checks.h"
 #include "lifecycle_checks.h"
+#include "sanitizer_reports.h"
 #include "sequence_checks.h"
+#include "subnormal_checks.h"
 #include "thread_checks.h"
+#include "time_budget_checks.h"
 #include "validation_setup.h"
 
 namespace validation {
@@ -27,6 +30,7 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
         return report;
     }
     const Subject subject = SubjectOf(setup);
+    const int64_t sanitizer_reports_before = SanitizerReports();
 
     std::string current_check;
     auto announce = [&](CheckId id) {
@@ -61,7 +65,14 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
         announce(CheckId::kInterleaving);
         settings.count = std::max(1, options.sequences / 20);
         RunInterleaving(subject, settings, tally);
+        announce(CheckId::kTimeBudget);
+        RunTimeBudget(subject, {options.seed, std::clamp(options.sequences / 100, 2, 20)}, tally);
         if (options.strict) {
+            announce(CheckId::kSubnormals);
+            SubnormalSettings subnormals;
+            subnormals.seed = options.seed;
+            subnormals.count = std::clamp(options.sequences / 200, 2, 8);
+            RunSubnormalOutputs(subject, subnormals, tally);
             announce(CheckId::kHostileHost);
             HostileSettings hostile;
             hostile.seed = options.seed;
@@ -82,16 +93,32 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
         threaded.rounds = (sequences + options.threads - 1) / options.threads;
         RunThreads(subject, threaded, tally);
     }
+    const bool sanitizer = SanitizerPresent();
+    if (sanitizer) {
+        tally.ran(CheckId::kSanitizer);
+        const int64_t reports = SanitizerReports() - sanitizer_reports_before;
+        if (reports > 0)
+            tally.failed(CheckId::kSanitizer, FirstSanitizerReport() + (reports > 1 ? " and " + std::to_string(reports - 1) + " more report(s)" : ""));
+    }
 
     for (const CheckInfo& info : Catalogue()) {
         CheckReport check;
         check.id = info.id;
         check.outcome = tally.outcome(info.id);
-        if (info.id == CheckId::kMemory && !subject.counting) {
+        if (info.id == CheckId::kMemory && !subject.countable.heap) {
             check.skipped = true;
             check.skip_reason = "heap traffic cannot be counted in this build";
         }
-        if (info.id == CheckId::kHostileHost && !options.strict) {
+        if (info.id == CheckId::kAudioPathCalls && !subject.countable.blocking) {
+            check.skipped = true;
+            check.skip_reason = "locks, sleeps and file I/O cannot be counted in this build";
+        }
+        if (info.id == CheckId::kSanitizer && !sanitizer) {
+            check.skipped = true;
+            check.skip_reason = "no sanitizer in this process";
+            check.listed = false;
+        }
+        if ((info.id == CheckId::kHostileHost || info.id == CheckId::kSubnormals) && !options.strict) {
             check.skipped = true;
             check.skip_reason = "strict runs only (--strict)";
         }
@@ -100,7 +127,7 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
             check.skip_reason = "runs with --threads 2 or more only";
             check.listed = false;
         }
-        if (info.id != CheckId::kThreads && options.threads_only) {
+        if (info.id != CheckId::kThreads && info.id != CheckId::kSanitizer && options.threads_only) {
             check.skipped = true;
             check.skip_reason = "threads-only run";
             check.listed = false;

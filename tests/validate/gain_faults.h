@@ -32,6 +32,11 @@
     X(15, reads_past_empty_call, kSanitizer, kCount, "use-after-poison")                 \
     X(16, trusts_pin_count, kStrictCheck, kGivenPins, "")                                \
     X(17, shares_call_counter, kThreads, kCount, "")                                 \
-    X(18, clears_record_beyond_table, kCheck, kPins, "")
+    X(18, clears_record_beyond_table, kCheck, kPins, "")                              \
+    X(22, locks_in_process, kCheck, kAudioPathCalls, "")                               \
+    X(23, sleeps_in_process, kCheck, kAudioPathCalls, "")                              \
+    X(24, writes_file_in_process, kCheck, kAudioPathCalls, "")                         \
+    X(25, decays_into_subnormals, kStrictCheck, kSubnormals, "")                       \
+    X(26, spins_now_and_then, kCheck, kTimeBudget, "")
 
 #endif
