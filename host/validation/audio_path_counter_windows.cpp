@@ -63,7 +63,7 @@ Function VaForm(const char* name, const char* vname) {
     HMODULE runtime = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        static_cast<LPCSTR>(Find(name)->original), &runtime);
-    return reinterpret_cast<Function>(GetProcAddress(runtime, vname));
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(runtime, vname)));
 }
 
 // ---- The heap

@@ -16,9 +16,12 @@ namespace {
 
 // A call is slow when it takes this many times the typical call of its
 // length, and this much longer in absolute terms: a wait worth the name, far
-// above what caches, page faults and branches make of a call.
-constexpr double kSlowRatio = 50.0;
-constexpr double kSlowExcessSeconds = 1e-3;
+// above what caches, page faults and a module's own rare heavy calls make of
+// a call (the delay line's first pass over fresh memory is some 30 times its
+// typical call), and above what a loaded machine adds to a long call, which
+// sits through more of the scheduler's slices than a short one.
+constexpr double kSlowRatio = 200.0;
+constexpr double kSlowExcessSeconds = 2e-3;
 // Plays of a sequence in which a call must be slow (the first included).
 constexpr int kPlays = 3;
 // Calls of a length class needed before its typical call means anything.

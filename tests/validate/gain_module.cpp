@@ -11,12 +11,14 @@
 #include <vector>
 #include <xmmintrin.h>
 
+#include "gain_faults.h"
+#include "se_library.h"
+
+// After the framework: the system's headers define `cdecl`, which the
+// framework's calling convention attribute spells.
 #ifdef _WIN32
 #include <windows.h>
 #endif
-
-#include "gain_faults.h"
-#include "se_library.h"
 
 #ifndef VALIDATE_FAULT
 #define VALIDATE_FAULT 0
@@ -174,9 +176,12 @@ public:
         if (count <= 0) return;  // a call of no samples reads and writes nothing
         if (kFault == Fault::shares_call_counter) ++s_calls_counted;
         if (kFault == Fault::locks_in_process) LockAndUnlock();
-        if (kFault == Fault::sleeps_in_process) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // A millisecond every eighth call: MinGW's winpthread truncates a
+        // sleep to whole milliseconds, and one under 1 ms makes no call there.
+        if (kFault == Fault::sleeps_in_process && ++m_calls % 8 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (kFault == Fault::writes_file_in_process) WriteLogLine();
-        if (kFault == Fault::spins_now_and_then && ++m_calls == 16) Spin(std::chrono::milliseconds(30));
+        if (kFault == Fault::spins_now_and_then && ++m_calls == 16) Spin(std::chrono::milliseconds(100));
         if (m_sleep_armed || kFault == Fault::sleeps_while_streaming) {
             m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;
             if (m_sleep_countdown <= 0 || kFault == Fault::sleeps_while_streaming) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
