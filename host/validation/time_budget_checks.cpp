@@ -32,6 +32,7 @@ struct TimedCall {
     int32_t count;
     int64_t clock;
     double seconds;
+    bool after_event;  // events or a restart at its first clock
 };
 
 // Calls of 2^k to 2^(k+1) - 1 samples form one length class.
@@ -46,6 +47,10 @@ int LengthClass(int32_t count) {
 
 std::vector<TimedCall> PlayTimed(const Subject& subject, const Sequence& sequence) {
     std::vector<TimedCall> calls;
+    std::vector<int64_t> event_clocks;
+    for (const Action& action : sequence.actions)
+        if (action.kind == ActionKind::kPinEvent || action.kind == ActionKind::kRestart)
+            event_clocks.push_back(action.clock);
     SequencePlayer player(subject.library, subject.pins, subject.traits, sequence, OptionsFor(subject));
     if (!player.valid()) return calls;
     calls.reserve(4096);
@@ -58,7 +63,8 @@ std::vector<TimedCall> PlayTimed(const Subject& subject, const Sequence& sequenc
         more = player.step();
         if (instance.processingCalls() == calls_before) continue;  // asleep: no call made
         const auto count = static_cast<int32_t>(instance.clock() - clock);
-        calls.push_back({instance.blockPosition() - count, count, clock, instance.lastCallSeconds()});
+        const bool after_event = std::find(event_clocks.begin(), event_clocks.end(), clock) != event_clocks.end();
+        calls.push_back({instance.blockPosition() - count, count, clock, instance.lastCallSeconds(), after_event});
     }
     player.close();
     return calls;
@@ -78,13 +84,16 @@ std::map<int, double> TypicalTimes(const std::vector<TimedCall>& calls) {
     return typical;
 }
 
-// The ratio of each slow call to its class's typical time, by call number;
-// the first call after the open (its first touch of memory) is never judged.
+// The ratio of each slow call to its class's typical time, by call number.
+// The first call after the open (its first touch of memory) and the calls
+// that start where events or a restart came are never judged: what an event
+// asks for may be done in the next call (a delay line cleared on a gate, all
+// of it at once), and that is work, not a wait.
 std::map<size_t, double> SlowCalls(const std::vector<TimedCall>& calls) {
     const std::map<int, double> typical = TypicalTimes(calls);
     std::map<size_t, double> slow;
     for (size_t i = 1; i < calls.size(); ++i) {
-        if (calls[i].count <= 0) continue;
+        if (calls[i].count <= 0 || calls[i].after_event) continue;
         const auto found = typical.find(LengthClass(calls[i].count));
         if (found == typical.end()) continue;
         const double usual = std::max(found->second, 1e-9);
