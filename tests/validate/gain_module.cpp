@@ -74,8 +74,9 @@ void WriteLogLine() {
     }
 }
 
-// Fault::spins_now_and_then: a wait no stand-in sees, on the clock alone, in
-// the 16th call of each instance.
+// Fault::spins_now_and_then: a wait no stand-in sees, on the clock alone,
+// once per instance, in the third call after an event (the first call after
+// an event may do what the event asked).
 void Spin(std::chrono::microseconds length) {
     const auto until = std::chrono::steady_clock::now() + length;
     while (std::chrono::steady_clock::now() < until) {
@@ -135,6 +136,7 @@ public:
     }
 
     void PinStatusChanged(SEPin* pin) override {
+        m_calls_since_event = 0;
         const bool streaming = pin->m_status == PIN_STREAMING;
         switch (pin->m_index) {
             case kAudioIn:
@@ -181,7 +183,10 @@ public:
         if (kFault == Fault::sleeps_in_process && ++m_calls % 8 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (kFault == Fault::writes_file_in_process) WriteLogLine();
-        if (kFault == Fault::spins_now_and_then && ++m_calls == 16) Spin(std::chrono::milliseconds(100));
+        if (kFault == Fault::spins_now_and_then && ++m_calls_since_event == 3 && !m_spun) {
+            m_spun = true;
+            Spin(std::chrono::milliseconds(100));
+        }
         if (m_sleep_armed || kFault == Fault::sleeps_while_streaming) {
             m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;
             if (m_sleep_countdown <= 0 || kFault == Fault::sleeps_while_streaming) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
@@ -226,6 +231,8 @@ private:
     int32_t m_sleep_countdown = 0;
     float m_smoothed = 0.0f;
     int64_t m_calls = 0;
+    int32_t m_calls_since_event = 0;
+    bool m_spun = false;
 };
 
 SE_MODULE_LIBRARY(Module)
