@@ -6,9 +6,14 @@
 #   se_add_module_validation(LIB [STRICT] [SEQUENCES n] [SEED n])   (JUnit XML in build/validation/)
 #   se_add_patch_render(NAME PATCH MODULES lib...)
 #
+# A build with SE_SANITIZER set adds `modhost validate --threads` under the
+# sanitizer to each validation (SanitizerValidation.cmake).
+#
 # The development host (se_host, se_validation) and the test helpers
 # (test_support: LoadModule, Volts, RawHost) are compiled for the build's own
 # target on first use, from the sources the package ships.
+
+include(${CMAKE_CURRENT_LIST_DIR}/SanitizerValidation.cmake)
 
 # Where the sources are: in the source tree beside this folder; the package
 # sets its own places before including this file.
@@ -112,6 +117,7 @@ function(se_add_module_validation module)
     COMMAND ${modhost} validate $<TARGET_FILE:${module}> --seed ${ARG_SEED} --sequences ${ARG_SEQUENCES} ${strict}
             --report ${CMAKE_BINARY_DIR}/validation/${name}.xml)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+  se_add_sanitizer_validation(${module} "${modhost}")
 endfunction()
 
 function(se_add_patch_render name patch)

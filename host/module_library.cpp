@@ -37,10 +37,13 @@ void* OpenLibrary(const std::string& path, std::string* error) {
     const std::string resolved = path.find('/') == std::string::npos ? "./" + path : path;
     void* handle = dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        const char* why = dlerror();
+        // Copied at once: the loader's text lives only until the next loader
+        // call, and reading the header below may make one.
+        const char* loader_text = dlerror();
+        const std::string why = loader_text ? loader_text : "unknown error";
         // The loader's "wrong ELF class" or "invalid ELF header" names no remedy: the header says which tool loads it.
         *error = WrongFormatAdvice(path, ReadLibraryFormat(resolved));
-        if (error->empty()) *error = "cannot load '" + path + "': " + (why ? why : "unknown error");
+        if (error->empty()) *error = "cannot load '" + path + "': " + why;
     }
     return handle;
 }

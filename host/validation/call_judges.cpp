@@ -4,23 +4,15 @@
 
 namespace validation {
 
-namespace {
-
-std::string HeapText(const HeapTraffic& traffic) {
-    return std::to_string(traffic.allocations) + " allocation(s) and " + std::to_string(traffic.releases) +
-           " release(s)";
-}
-
-}  // namespace
-
 void CallJudges::before() {
     m_fp_before = CaptureFpState();
-    m_heap_window.emplace();  // last: counts the module's call alone
+    // Last: counts the module's call alone.
+    if (m_count_calls) m_window.emplace();
 }
 
 void CallJudges::measure() {
-    m_traffic = m_heap_window->traffic();
-    m_heap_window.reset();
+    m_traffic = m_window ? m_window->traffic() : AudioPathTraffic{};
+    m_window.reset();
     m_fp_after = CaptureFpState();
 }
 
@@ -31,20 +23,28 @@ void CallJudges::judge(const host::ModuleCall& call, const std::string& where) {
         RestoreFpState(m_fp_before);
     }
     judgeHeap(call, where);
+    judgeBlocking(call, where);
+}
+
+void CallJudges::judgeBlocking(const host::ModuleCall& call, const std::string& where) {
+    if (m_traffic.blockingTotal() == 0) return;
+    const bool audio_path = call.kind == host::CallKind::kProcessing || call.kind == host::CallKind::kEvent ||
+                            (call.kind == host::CallKind::kDispatch && call.opcode == DISPATCH_RESTART);
+    if (audio_path) m_log.add(CheckId::kAudioPathCalls, where + ": " + DescribeBlocking(m_traffic));
 }
 
 void CallJudges::judgeHeap(const host::ModuleCall& call, const std::string& where) {
-    const bool counted = m_count_allocations && m_traffic.total() > 0;
+    const bool counted = m_traffic.heapTotal() > 0;
     switch (call.kind) {
         case host::CallKind::kProcessing:
-            if (counted) m_log.add(CheckId::kMemory, where + ": " + HeapText(m_traffic));
+            if (counted) m_log.add(CheckId::kMemory, where + ": " + DescribeHeap(m_traffic));
             return;
         case host::CallKind::kEvent:
             judgeEventHeap(*call.event, where);
             return;
         case host::CallKind::kDispatch:
             if (call.opcode == DISPATCH_RESTART && counted)
-                m_log.add(CheckId::kMemory, where + ": " + std::to_string(m_traffic.total()) + " allocation(s) or release(s)");
+                m_log.add(CheckId::kMemory, where + ": " + std::to_string(m_traffic.heapTotal()) + " allocation(s) or release(s)");
             return;
         case host::CallKind::kOpen:
         case host::CallKind::kNone:
@@ -60,12 +60,12 @@ void CallJudges::judgeEventHeap(const SEHostEvent& event, const std::string& whe
     const bool switched_on = switch_pin >= 0 && m_driver.hostValue(switch_pin) != 0;
     const bool status_event =
         event.event_type == EV_PIN_STATUS && pin >= 0 && static_cast<size_t>(pin) < m_driver.pins().size();
-    if (m_count_allocations && m_traffic.total() > 0) {
-        const bool first_taking = status_event && switched_on && !m_memory_taken && m_traffic.releases == 0;
-        if (!allowed_pin && !first_taking) m_log.add(CheckId::kMemory, where + ": " + HeapText(m_traffic));
+    if (m_traffic.heapTotal() > 0) {
+        const bool first_taking = status_event && switched_on && !m_memory_taken && m_traffic.releases() == 0;
+        if (!allowed_pin && !first_taking) m_log.add(CheckId::kMemory, where + ": " + DescribeHeap(m_traffic));
     }
     if (!status_event) return;
-    if ((allowed_pin || switched_on) && m_traffic.allocations > 0) m_memory_taken = switched_on;
+    if ((allowed_pin || switched_on) && m_traffic.allocations() > 0) m_memory_taken = switched_on;
     if (pin == switch_pin && m_driver.hostValue(switch_pin) == 0) m_memory_taken = false;
 }
 

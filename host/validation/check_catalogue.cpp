@@ -22,6 +22,14 @@ constexpr CheckInfo kCatalogue[] = {
      "nothing is written outside the processed range of an output or into an input or a guard zone"},
     {CheckId::kMemory, "memory",
      "no heap allocation or release inside a processing call, an event or a restart, beyond documented ones"},
+    {CheckId::kAudioPathCalls, "audio-path-calls",
+     "no lock or wait, sleep or yield, or file or console I/O inside a processing call, an event or a restart"},
+    {CheckId::kTimeBudget, "time-budget",
+     "no processing call far slower than the module's typical call of its length, slow again when the case repeats"},
+    {CheckId::kSubnormals, "subnormal-outputs",
+     "strict runs: once every input goes silent and holds, no output carries a subnormal float"},
+    {CheckId::kSanitizer, "sanitizer",
+     "where a sanitizer's runtime is in the process: no report from it while the module is validated"},
     {CheckId::kOutputSanity, "output-sanity", "every output sample is finite while every input is sane"},
     {CheckId::kFloatingPoint, "fp-state", "the MXCSR and x87 control word are unchanged after every call"},
     {CheckId::kStatusReports, "status-reports",
@@ -65,7 +73,7 @@ const CheckInfo& InfoOf(CheckId id) { return Catalogue().at(static_cast<size_t>(
 
 const std::vector<CheckId>& DriverChecks() {
     static const std::vector<CheckId> checks = {
-        CheckId::kBuffers,   CheckId::kMemory,         CheckId::kOutputSanity, CheckId::kFloatingPoint,
+        CheckId::kBuffers,   CheckId::kMemory,  CheckId::kAudioPathCalls, CheckId::kOutputSanity, CheckId::kFloatingPoint,
         CheckId::kStatusReports, CheckId::kGivenPins,  CheckId::kSleep,        CheckId::kSettledOutputs,
         CheckId::kProcessEntry,  CheckId::kHostCalls};
     return checks;

@@ -17,6 +17,10 @@ enum class CheckId {
     kSequences,       // random sequences run to their end
     kBuffers,         // guard zones and writes outside the processed range
     kMemory,          // heap traffic inside processing and events
+    kAudioPathCalls,  // locks, waits, sleeps, file I/O inside processing and events
+    kTimeBudget,      // no processing call far slower than the module's typical one, again on a repeat
+    kSubnormals,      // strict: no subnormal output once the inputs go silent and hold
+    kSanitizer,       // no report from a sanitizer in the process
     kOutputSanity,    // finite outputs from sane inputs
     kFloatingPoint,   // the FP control state after every call
     kStatusReports,   // statuses: output pins only, known values, right clocks

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "allocation_counter.h"
+#include "audio_path_counter.h"
 #include "pin_list.h"
 #include "sequence_checks.h"
 #include "sequence_generator.h"
@@ -351,20 +351,20 @@ std::vector<Finding> PlayRepeatedOpens(const Subject& subject, Sequence sequence
     }
     sequence.sortActions();
     std::vector<Finding> findings;
-    HeapTraffic traffic;
+    AudioPathTraffic traffic;
     {
         // The first open may fill library-wide tables for good: one play
         // before the window, then the counted one.
         PlaySequence(subject, sequence);
-        HeapTrafficWindow window;
+        AudioPathWindow window;
         findings = PlaySequence(subject, sequence);
         traffic = window.traffic();
     }
     // (Findings themselves are memory the run keeps: only a clean run is weighed.)
-    if (subject.counting && findings.empty() && traffic.allocations != traffic.releases)
+    if (subject.countable.heap && findings.empty() && traffic.allocations() != traffic.releases())
         findings.push_back({CheckId::kMemory, std::to_string(opens) + " opens of one object made " +
-                                                  std::to_string(traffic.allocations) + " allocations but " +
-                                                  std::to_string(traffic.releases) + " releases by its close"});
+                                                  std::to_string(traffic.allocations()) + " allocations but " +
+                                                  std::to_string(traffic.releases()) + " releases by its close"});
     return findings;
 }
 

@@ -79,7 +79,7 @@ public:
             const auto fields = SplitFields(line);
             if (fields[0] == "I" && fields.size() >= 3) {
                 identifier = fields[1];
-                counting = fields[2] == "1";
+                abilities = AbilitiesFromText(fields[2]);
                 return true;
             }
             if (fields[0] == "E" && fields.size() >= 2) {
@@ -124,7 +124,7 @@ public:
     }
 
     std::string identifier;
-    bool counting = false;
+    RunAbilities abilities;
     Stop stop;
 
 private:
@@ -161,7 +161,7 @@ public:
         }
         m_main.finish();
         reduceFailures();
-        m_report.checks = ReportChecks(m_outcomes, m_options, m_main.counting);
+        m_report.checks = ReportChecks(m_outcomes, m_options, m_main.abilities);
         for (CheckReport& check : m_report.checks) check.details = m_details[static_cast<size_t>(check.id)];
         return m_report;
     }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "allocation_counter.h"
+#include "audio_path_counter.h"
 #include "sequence_checks.h"
 #include "sequence_player.h"
 
@@ -62,9 +62,9 @@ void CheckLifecycle(const Subject& subject, int cycles, uint64_t seed, CheckTall
     // must give back all it takes.
     AudioCycle(subject, entropy, tally, seed);
     GuiCycle(subject, entropy, tally);
-    HeapTraffic traffic;
+    AudioPathTraffic traffic;
     {
-        HeapTrafficWindow window;
+        AudioPathWindow window;
         for (int i = 1; i < cycles; ++i) {
             AudioCycle(subject, entropy, tally, seed + static_cast<uint64_t>(i));
             GuiCycle(subject, entropy, tally);
@@ -72,10 +72,10 @@ void CheckLifecycle(const Subject& subject, int cycles, uint64_t seed, CheckTall
         traffic = window.traffic();
     }
     tally.ran(CheckId::kLifecycle, cycles);
-    if (subject.counting && traffic.allocations != traffic.releases)
+    if (subject.countable.heap && traffic.allocations() != traffic.releases())
         tally.failed(CheckId::kLifecycle, std::to_string(cycles - 1) + " cycles made " +
-                                              std::to_string(traffic.allocations) + " allocations but " +
-                                              std::to_string(traffic.releases) + " releases");
+                                              std::to_string(traffic.allocations()) + " allocations but " +
+                                              std::to_string(traffic.releases()) + " releases");
 }
 
 void CheckSeveralInstances(const Subject& subject, int rounds, uint64_t seed, CheckTally& tally) {

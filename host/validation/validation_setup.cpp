@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "allocation_counter.h"
+#include "audio_path_counter.h"
 #include "instance.h"
 #include "wavetable_provider.h"
 
@@ -39,8 +39,9 @@ ValidationSetup SetUpValidation(const std::string& library_path, const std::stri
 }
 
 Subject SubjectOf(const ValidationSetup& setup) {
-    Subject subject{*setup.library, setup.pins, setup.declaration.traits};
-    subject.counting = EnableAllocationCounting(*setup.library);
+    Subject subject{*setup.library, setup.pins, setup.declaration.traits, {}};
+    subject.countable = EnableAudioPathCounting(*setup.library);
+    subject.counting = subject.countable.heap || subject.countable.blocking;
     if (setup.declaration.traits.wavetable_pin >= 0) subject.wavetable = host::WavetableProvider::Shared().set();
     return subject;
 }

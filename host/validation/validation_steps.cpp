@@ -5,8 +5,11 @@
 #include "descriptor_checks.h"
 #include "hostile_checks.h"
 #include "lifecycle_checks.h"
+#include "sanitizer_reports.h"
 #include "sequence_checks.h"
+#include "subnormal_checks.h"
 #include "thread_checks.h"
+#include "time_budget_checks.h"
 
 namespace validation {
 
@@ -22,7 +25,8 @@ constexpr StepInfo kSteps[] = {
     {Step::kDescriptor, CheckId::kDescriptor, false},   {Step::kPins, CheckId::kPins, false},
     {Step::kLifecycle, CheckId::kLifecycle, false},     {Step::kInstances, CheckId::kInstances, true},
     {Step::kSequences, CheckId::kSequences, true},      {Step::kSplitting, CheckId::kSplitting, true},
-    {Step::kInterleaving, CheckId::kInterleaving, true}, {Step::kHostileHost, CheckId::kHostileHost, true},
+    {Step::kInterleaving, CheckId::kInterleaving, true}, {Step::kTimeBudget, CheckId::kTimeBudget, true},
+    {Step::kSubnormals, CheckId::kSubnormals, true},     {Step::kHostileHost, CheckId::kHostileHost, true},
     {Step::kThreads, CheckId::kThreads, true},
 };
 
@@ -54,7 +58,7 @@ bool Selected(const ValidationOptions& options, CheckId check) {
 std::vector<Step> StepsOf(const ValidationOptions& options) {
     std::vector<Step> steps;
     for (const StepInfo& info : kSteps) {
-        if (info.step == Step::kHostileHost && !options.strict) continue;
+        if ((info.step == Step::kHostileHost || info.step == Step::kSubnormals) && !options.strict) continue;
         if (info.step == Step::kThreads && options.threads < 2) continue;
         if (info.step != Step::kThreads && options.threads_only) continue;
         if (Listed(options.skipped_checks, info.check)) continue;
@@ -79,8 +83,10 @@ int UnitsOf(Step step, const ValidationOptions& options) {
     }
 }
 
-void RunStep(const Subject& subject, Step step, const ValidationOptions& options, int first_unit, CheckTally& tally,
-             const StepHooks& hooks) {
+namespace {
+
+void RunStepChecks(const Subject& subject, Step step, const ValidationOptions& options, int first_unit,
+                   CheckTally& tally, const StepHooks& hooks) {
     SequenceCheckSettings settings;
     settings.seed = options.seed + static_cast<uint64_t>(first_unit);
     settings.strict = options.strict;
@@ -97,6 +103,16 @@ void RunStep(const Subject& subject, Step step, const ValidationOptions& options
         case Step::kSequences: RunRandomSequences(subject, settings, tally); break;
         case Step::kSplitting: RunSplitting(subject, settings, tally); break;
         case Step::kInterleaving: RunInterleaving(subject, settings, tally); break;
+        case Step::kTimeBudget:
+            RunTimeBudget(subject, {options.seed, std::clamp(options.sequences / 100, 2, 20)}, tally);
+            break;
+        case Step::kSubnormals: {
+            SubnormalSettings subnormals;
+            subnormals.seed = options.seed;
+            subnormals.count = std::clamp(options.sequences / 200, 2, 8);
+            RunSubnormalOutputs(subject, subnormals, tally);
+            break;
+        }
         case Step::kHostileHost: {
             HostileSettings hostile;
             hostile.seed = options.seed;
@@ -121,18 +137,65 @@ void RunStep(const Subject& subject, Step step, const ValidationOptions& options
     }
 }
 
+}  // namespace
+
+void RunStep(const Subject& subject, Step step, const ValidationOptions& options, int first_unit, CheckTally& tally,
+             const StepHooks& hooks) {
+    const int64_t reports_before = SanitizerReports();
+    RunStepChecks(subject, step, options, first_unit, tally, hooks);
+    if (!SanitizerPresent()) return;
+    tally.ran(CheckId::kSanitizer);
+    const int64_t reports = SanitizerReports() - reports_before;
+    if (reports > 0)
+        tally.failed(CheckId::kSanitizer, FirstSanitizerReport() +
+                                              (reports > 1 ? " and " + std::to_string(reports - 1) + " more report(s)" : ""));
+}
+
+RunAbilities AbilitiesOf(const Subject& subject) {
+    RunAbilities abilities;
+    abilities.heap = subject.countable.heap;
+    abilities.blocking = subject.countable.blocking;
+    abilities.sanitizer = SanitizerPresent();
+    return abilities;
+}
+
+std::string AbilitiesText(const RunAbilities& abilities) {
+    std::string text;
+    if (abilities.heap) text += 'h';
+    if (abilities.blocking) text += 'b';
+    if (abilities.sanitizer) text += 's';
+    return text.empty() ? "-" : text;
+}
+
+RunAbilities AbilitiesFromText(const std::string& text) {
+    RunAbilities abilities;
+    abilities.heap = text.find('h') != std::string::npos;
+    abilities.blocking = text.find('b') != std::string::npos;
+    abilities.sanitizer = text.find('s') != std::string::npos;
+    return abilities;
+}
+
 std::vector<CheckReport> ReportChecks(const std::vector<CheckOutcome>& outcomes, const ValidationOptions& options,
-                                      bool counting) {
+                                      const RunAbilities& abilities) {
     std::vector<CheckReport> checks;
     for (const CheckInfo& info : Catalogue()) {
         CheckReport check;
         check.id = info.id;
         check.outcome = outcomes.at(static_cast<size_t>(info.id));
-        if (info.id == CheckId::kMemory && !counting) {
+        if (info.id == CheckId::kMemory && !abilities.heap) {
             check.skipped = true;
             check.skip_reason = "heap traffic cannot be counted in this build";
         }
-        if (info.id == CheckId::kHostileHost && !options.strict) {
+        if (info.id == CheckId::kAudioPathCalls && !abilities.blocking) {
+            check.skipped = true;
+            check.skip_reason = "locks, sleeps and file I/O cannot be counted in this build";
+        }
+        if (info.id == CheckId::kSanitizer && !abilities.sanitizer) {
+            check.skipped = true;
+            check.skip_reason = "no sanitizer in this process";
+            check.listed = false;
+        }
+        if ((info.id == CheckId::kHostileHost || info.id == CheckId::kSubnormals) && !options.strict) {
             check.skipped = true;
             check.skip_reason = "strict runs only (--strict)";
         }
@@ -141,7 +204,7 @@ std::vector<CheckReport> ReportChecks(const std::vector<CheckOutcome>& outcomes,
             check.skip_reason = "runs with --threads 2 or more only";
             check.listed = false;
         }
-        if (info.id != CheckId::kThreads && options.threads_only) {
+        if (info.id != CheckId::kThreads && info.id != CheckId::kSanitizer && options.threads_only) {
             check.skipped = true;
             check.skip_reason = "threads-only run";
             check.listed = false;

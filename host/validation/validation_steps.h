@@ -23,6 +23,8 @@ enum class Step {
     kSequences,
     kSplitting,
     kInterleaving,
+    kTimeBudget,
+    kSubnormals,
     kHostileHost,
     kThreads,
     kCount
@@ -51,14 +53,28 @@ struct StepHooks {
     std::function<void(const std::string&)> case_started;   // a hostile case starts
 };
 
-// Runs a step's units from `first_unit` on, findings into `tally`.
+// Runs a step's units from `first_unit` on, findings into `tally`. A
+// sanitizer report heard while the step ran is a finding of the sanitizer
+// check, so that a worker passes it on like any other.
 void RunStep(const Subject& subject, Step step, const ValidationOptions& options, int first_unit, CheckTally& tally,
              const StepHooks& hooks);
 
-// The report's lines per check from the tally (`counting`: heap traffic
-// could be counted), with the checks this run leaves out marked skipped.
+// What the process that ran the checks could watch: heap calls, the other
+// audio-path calls, a sanitizer's reports. A worker tells its parent as a
+// short text.
+struct RunAbilities {
+    bool heap = false;
+    bool blocking = false;
+    bool sanitizer = false;
+};
+RunAbilities AbilitiesOf(const Subject& subject);
+std::string AbilitiesText(const RunAbilities& abilities);
+RunAbilities AbilitiesFromText(const std::string& text);
+
+// The report's lines per check from the tally, with the checks this run
+// leaves out, or this process could not watch, marked skipped.
 std::vector<CheckReport> ReportChecks(const std::vector<CheckOutcome>& outcomes, const ValidationOptions& options,
-                                      bool counting);
+                                      const RunAbilities& abilities);
 
 }  // namespace validation
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "audio_path_counter.h"
 #include "instance.h"
 #include "module_library.h"
 #include "module_traits.h"
@@ -14,7 +15,8 @@ struct Subject {
     const host::ModuleLibrary& library;
     std::vector<host::PinInfo> pins;  // as the host reads them at load
     const ModuleTraits& traits;
-    bool counting = false;             // heap traffic can be counted
+    Countable countable;               // what of the audio-path calls can be counted
+    bool counting = false;             // any of them can: instances count them
     const void* wavetable = nullptr;   // the set a wavetable link carries, or null
 };
 

@@ -99,7 +99,7 @@ int RunValidationWorker(const std::string& path, const ValidationOptions& option
         return 0;
     }
     const Subject subject = SubjectOf(setup);
-    Say("I\t" + FieldText(setup.library->identity().identifier) + "\t" + (subject.counting ? "1" : "0"));
+    Say("I\t" + FieldText(setup.library->identity().identifier) + "\t" + AbilitiesText(AbilitiesOf(subject)));
     Worker worker(subject, options);
     std::string line;
     while (std::getline(commands, line)) {

@@ -38,7 +38,7 @@ LibraryReport ValidateLibrary(const std::string& path, const ValidationOptions& 
     }
     std::vector<CheckOutcome> outcomes;
     for (const CheckInfo& info : Catalogue()) outcomes.push_back(tally.outcome(info.id));
-    report.checks = ReportChecks(outcomes, options, subject.counting);
+    report.checks = ReportChecks(outcomes, options, AbilitiesOf(subject));
     return report;
 }
 

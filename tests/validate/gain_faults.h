@@ -35,6 +35,11 @@
     X(18, clears_record_beyond_table, kCheck, kPins, "")                                 \
     X(19, crashes_when_loud, kWorkerStop, kSequences, "")                                \
     X(20, aborts_on_unknown_mode, kWorkerStop, kSequences, "")                           \
-    X(21, hangs_on_restart, kWorkerStop, kSequences, "")
+    X(21, hangs_on_restart, kWorkerStop, kSequences, "") \
+    X(22, locks_in_process, kCheck, kAudioPathCalls, "")                               \
+    X(23, sleeps_in_process, kCheck, kAudioPathCalls, "")                              \
+    X(24, writes_file_in_process, kCheck, kAudioPathCalls, "")                         \
+    X(25, decays_into_subnormals, kStrictCheck, kSubnormals, "")                       \
+    X(26, spins_now_and_then, kCheck, kTimeBudget, "")
 
 #endif

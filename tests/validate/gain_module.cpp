@@ -1,14 +1,24 @@
 // A small gain module that keeps every rule the validator checks, built once
 // clean and once per fault (VALIDATE_FAULT), so that each check is seen to
 // catch the fault it is there for.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include <xmmintrin.h>
 
 #include "gain_faults.h"
 #include "se_library.h"
+
+// After the framework: the system's headers define `cdecl`, which the
+// framework's calling convention attribute spells.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifndef VALIDATE_FAULT
 #define VALIDATE_FAULT 0
@@ -34,6 +44,44 @@ struct KeptMemory {
 } s_kept;
 float s_shared_offset = 0.0f;
 float s_rate_unit = 1.0f;  // Fault::rate_into_shared_state: the rate over itself, from the last open
+
+// Fault::locks_in_process: a lock shared by every instance. MinGW's static
+// winpthread takes an uncontended std::mutex with an atomic exchange and no
+// call at all, so the Windows build takes what MSVC's std::mutex takes, an
+// SRW lock.
+#ifdef _WIN32
+SRWLOCK s_lock = SRWLOCK_INIT;
+void LockAndUnlock() {
+    AcquireSRWLockExclusive(&s_lock);
+    ReleaseSRWLockExclusive(&s_lock);
+}
+#else
+std::mutex s_lock;
+void LockAndUnlock() { std::lock_guard<std::mutex> hold(s_lock); }
+#endif
+
+// Fault::writes_file_in_process: a log line to the null device, so that
+// nothing is left behind.
+void WriteLogLine() {
+#ifdef _WIN32
+    const char* path = "NUL";
+#else
+    const char* path = "/dev/null";
+#endif
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fputs("processing\n", file);
+        std::fclose(file);
+    }
+}
+
+// Fault::spins_now_and_then: a wait no stand-in sees, on the clock alone,
+// once per instance, in the third call after an event (the first call after
+// an event may do what the event asked).
+void Spin(std::chrono::microseconds length) {
+    const auto until = std::chrono::steady_clock::now() + length;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
 }  // namespace
 
 // Fault::shares_call_counter: outside the anonymous namespace, so that the compiler
@@ -88,6 +136,7 @@ public:
     }
 
     void PinStatusChanged(SEPin* pin) override {
+        m_calls_since_event = 0;
         const bool streaming = pin->m_status == PIN_STREAMING;
         switch (pin->m_index) {
             case kAudioIn:
@@ -107,7 +156,8 @@ public:
             default:
                 break;
         }
-        const bool changing = m_audio_streaming || m_gain_streaming;
+        // Fault::decays_into_subnormals: its smoother never reports the output settled.
+        const bool changing = m_audio_streaming || m_gain_streaming || kFault == Fault::decays_into_subnormals;
         const int32_t status = changing && kFault != Fault::always_settled ? PIN_STREAMING : PIN_ONE_OFF;
         if (kFault == Fault::trusts_pin_count) {
             // Its own pin table trusted over the host's count: the output's
@@ -136,6 +186,16 @@ public:
         }
         if (count <= 0) return;  // a call of no samples reads and writes nothing
         if (kFault == Fault::shares_call_counter) ++s_calls_counted;
+        if (kFault == Fault::locks_in_process) LockAndUnlock();
+        // A millisecond every eighth call: MinGW's winpthread truncates a
+        // sleep to whole milliseconds, and one under 1 ms makes no call there.
+        if (kFault == Fault::sleeps_in_process && ++m_calls % 8 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (kFault == Fault::writes_file_in_process) WriteLogLine();
+        if (kFault == Fault::spins_now_and_then && ++m_calls_since_event == 3 && !m_spun) {
+            m_spun = true;
+            Spin(std::chrono::milliseconds(100));
+        }
         if (m_sleep_armed || kFault == Fault::sleeps_while_streaming) {
             m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;
             if (m_sleep_countdown <= 0 || kFault == Fault::sleeps_while_streaming) HostCall(HOST_SLEEP, 0, 0, nullptr, 0.0f);
@@ -151,6 +211,12 @@ public:
             }
             if (kFault == Fault::library_wide_state) value += (s_shared_offset += 1e-3f);
             if (kFault == Fault::rate_into_shared_state) value *= s_rate_unit;
+            if (kFault == Fault::decays_into_subnormals) {
+                // A one-pole smoother with no floor: silence halves it into
+                // the subnormal range before it reaches 0.
+                m_smoothed = 0.5f * m_smoothed + 0.5f * value;
+                value = m_smoothed;
+            }
             m_out[i] = value;
         }
         if (kFault == Fault::writes_before_start && start > 0) m_out[start - 1] = 0.5f;
@@ -176,6 +242,10 @@ private:
     bool m_sleep_armed = false;
     int32_t m_sleep_reload = 0;
     int32_t m_sleep_countdown = 0;
+    float m_smoothed = 0.0f;
+    int64_t m_calls = 0;
+    int32_t m_calls_since_event = 0;
+    bool m_spun = false;
 };
 
 SE_MODULE_LIBRARY(Module)

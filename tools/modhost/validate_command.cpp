@@ -96,7 +96,7 @@ validation::LibraryReport ReplayCase(const std::string& path, const validation::
     validation::ReplayInProcess(subject, replay, options, tally);
     std::vector<validation::CheckOutcome> outcomes;
     for (const validation::CheckInfo& info : validation::Catalogue()) outcomes.push_back(tally.outcome(info.id));
-    report.checks = validation::ReportChecks(outcomes, options, subject.counting);
+    report.checks = validation::ReportChecks(outcomes, options, validation::AbilitiesOf(subject));
     return report;
 }
 
