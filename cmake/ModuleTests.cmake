@@ -76,6 +76,22 @@ function(se_modhost_command out_var)
   set(${out_var} "${command}" PARENT_SCOPE)
 endfunction()
 
+# se_wine_environment(VAR): how this build's tests run Wine (the Windows
+# build's test programs, modhost.exe): in a prefix of the build tree's own,
+# made on first use, never the user's ~/.wine; quietly, without the .NET and
+# HTML engines it would offer to download, and without the desktop entries for
+# file types that a new prefix writes into the user's home. A list for a
+# test's ENVIRONMENT property (its ";" in the overrides kept escaped).
+function(se_wine_environment var)
+  set(${var} "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d"
+      PARENT_SCOPE)
+endfunction()
+
+function(se_wine_test_environment)  # se_wine_test_environment(TEST...)
+  se_wine_environment(environment)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "${environment}")
+endfunction()
+
 function(se_add_module_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;MODULES" ${ARGN})
   se_sdk2_test_libraries()
@@ -89,7 +105,7 @@ function(se_add_module_test name)
     add_dependencies(${name} ${ARG_MODULES})
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+  se_wine_test_environment(${name})
 endfunction()
 
 function(se_add_module_validation module)
@@ -116,7 +132,7 @@ function(se_add_module_validation module)
   add_test(NAME ${name}
     COMMAND ${modhost} validate $<TARGET_FILE:${module}> --seed ${ARG_SEED} --sequences ${ARG_SEQUENCES} ${strict}
             --report ${CMAKE_BINARY_DIR}/validation/${name}.xml)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+  se_wine_test_environment(${name})
   se_add_sanitizer_validation(${module} "${modhost}")
 endfunction()
 
@@ -130,5 +146,5 @@ function(se_add_patch_render name patch)
   list(GET ARG_MODULES 0 first)
   add_test(NAME ${name}
     COMMAND ${modhost} render ${patch} -o ${CMAKE_CURRENT_BINARY_DIR}/${name}.wav --modules $<TARGET_FILE_DIR:${first}>)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+  se_wine_test_environment(${name})
 endfunction()

@@ -4,6 +4,8 @@
 
 #include "biquad_fixture.h"
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace balancing_test {
 namespace {
 
 constexpr int32_t kBlock = 16;
@@ -127,3 +129,5 @@ TEST_F(BiquadTest, CascadeValuesOffTheListTakeTheNearestEntry) {
         EXPECT_EQ(Check(instance, reference::kLpfC, res, cascade < 0 ? 1.0f : 0.184f), "") << cascade;
     }
 }
+
+}  // namespace balancing_test

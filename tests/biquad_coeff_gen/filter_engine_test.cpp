@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace filter_engine_test {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -104,3 +106,5 @@ TEST(FilterEngine, SteadyGainsMatchTheTransferFunctionAtKnownPoints) {
         EXPECT_NEAR(measured, expected, 1e-4 * std::max(1.0, expected)) << c.what;
     }
 }
+
+}  // namespace filter_engine_test

@@ -8,6 +8,8 @@
 
 using reference::Coefficients;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace formulas_test {
 namespace {
 
 struct CutoffCase {
@@ -193,3 +195,5 @@ TEST_F(BiquadTest, KhzAndHzDifferByAThousand) {
         }
     }
 }
+
+}  // namespace formulas_test

@@ -11,6 +11,8 @@
 
 using reference::Coefficients;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace host_answers_test {
 namespace {
 
 constexpr int32_t kBlock = 16;
@@ -57,3 +59,5 @@ TEST_F(BiquadTest, ARateThatIsNotAPositiveNumberLeavesTheSharedTablesAlone) {
         }
     }
 }
+
+}  // namespace host_answers_test

@@ -11,6 +11,8 @@
 
 using reference::Coefficients;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace rounding_test {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -276,3 +278,5 @@ TEST_F(BiquadTest, TiedCoefficientsFollowThePolesWhereTheyMoveInward) {
         }
     }
 }
+
+}  // namespace rounding_test

@@ -8,6 +8,8 @@
 
 using ReportList = std::vector<std::pair<int, int>>;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace status_test {
 namespace {
 
 constexpr int32_t kBlock = 64;
@@ -190,3 +192,5 @@ TEST_F(BiquadTest, AFilterTypeOffTheListKeepsTheRoutineAndDropsTheBalance) {
         EXPECT_EQ(reference::Mismatch(At(instance, 2 * kBlock - 1), expected), "") << unknown;
     }
 }
+
+}  // namespace status_test

@@ -9,6 +9,8 @@
 
 using reference::Coefficients;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace tables_test {
 namespace {
 
 constexpr int kBlock = 16;
@@ -164,3 +166,5 @@ TEST_F(BiquadTest, OpeningAtTheRateOfTheTablesLeavesThemAlone) {
     reader.process(kBlock);
     EXPECT_TRUE(SameBits(At(reader, 3 * kBlock), built_for_44100));
 }
+
+}  // namespace tables_test

@@ -10,6 +10,8 @@
 
 using host::PatchGraph;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace patch_graph_test {
 namespace {
 constexpr int kAudioIn = 0, kA0 = 1, kFunction = 6, kAudioOut = 8;
 constexpr int kBypass = 1, kIir = 2;
@@ -110,3 +112,5 @@ TEST(PatchGraph, ASleepingModuleIsSkippedUntilAnEventReachesIt) {
     EXPECT_EQ(out[699], 0.0f);  // held while asleep
     EXPECT_FLOAT_EQ(out[700], 0.25f);  // "Balanced" at the centre: half the input
 }
+
+}  // namespace patch_graph_test

@@ -9,6 +9,8 @@
 
 using namespace osc_test;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace wave_rendering_test {
 namespace {
 const double kIncrement440 = PitchFormulas(44100.0f).IncrementNearest(0.5f);  // cycles per sample
 constexpr double kTuningOne = 10.0 * static_cast<double>(0.1f);                // "Tuning" 1.0 V as a ratio
@@ -323,3 +325,5 @@ TEST(WaveRendering, RealtimeReadsAStreamingPhaseOncePerBlock) {
     EXPECT_TRUE(MatchesPhases(Slice(osc->output(kWaveOut), 64, 256), phases));
     EXPECT_TRUE(osc->bufferViolations().empty());
 }
+
+}  // namespace wave_rendering_test

@@ -10,6 +10,8 @@
 using namespace panner_test;
 using testing_support::Volts;
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace panner_routine_test {
 namespace {
 
 float TestAudio(int64_t clock) { return static_cast<float>(0.8 * std::cos(0.21 * static_cast<double>(clock)) - 0.1); }
@@ -205,3 +207,5 @@ TEST_F(PannerTest, UnknownPanModeAtOpenWritesSilence) {
         }
     }
 }
+
+}  // namespace panner_routine_test

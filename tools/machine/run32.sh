@@ -77,10 +77,10 @@ install_backported_qemu() {
     echo "== adding $codename-backports from $uri (for QEMU $QEMU_MIN_MAJOR or later)"
     printf 'Types: deb\nURIs: %s\nSuites: %s-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
       "$uri" "$codename" > "$list"
-    apt-get update -q
+    apt_get update
   fi
   echo "== installing qemu-user from $codename-backports"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -t "$codename-backports" qemu-user
+  apt_get install -y --no-install-recommends -t "$codename-backports" qemu-user
 }
 
 qemu_i386_binary() {
