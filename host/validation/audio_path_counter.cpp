@@ -10,6 +10,7 @@ namespace {
 // threads check's instances) never land in it. Plain thread-locals in the
 // host program: they must not allocate.
 thread_local int t_open_windows = 0;
+thread_local int t_host_own_calls = 0;
 thread_local std::array<int64_t, kPathCallKinds> t_counts{};
 thread_local std::array<const char*, kPathCallKinds>* t_first = nullptr;  // the innermost window's
 
@@ -24,11 +25,14 @@ const char* KindText(PathCall kind) {
 }  // namespace
 
 void CountPathCall(PathCall kind, const char* name) {
-    if (t_open_windows == 0) return;
+    if (t_open_windows == 0 || t_host_own_calls > 0) return;
     const auto index = static_cast<size_t>(kind);
     ++t_counts[index];
     if (t_first != nullptr && (*t_first)[index] == nullptr) (*t_first)[index] = name;
 }
+
+HostOwnCalls::HostOwnCalls() { ++t_host_own_calls; }
+HostOwnCalls::~HostOwnCalls() { --t_host_own_calls; }
 
 bool IsContractReport(const char* text) {
     return text != nullptr && std::strstr(text, "): contract failed: ") != nullptr;

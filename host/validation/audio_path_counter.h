@@ -71,6 +71,16 @@ private:
 
 // For the stand-ins: one call of `kind`, named `name` (a string literal).
 void CountPathCall(PathCall kind, const char* name);
+// While one lives, the thread's calls are the host's own, not counted: a
+// stand-in looking up the definition it hands on to (the loader frees its
+// last error text then) may do so inside a module's window.
+class HostOwnCalls {
+public:
+    HostOwnCalls();
+    ~HostOwnCalls();
+    HostOwnCalls(const HostOwnCalls&) = delete;
+    HostOwnCalls& operator=(const HostOwnCalls&) = delete;
+};
 // Whether `text`, put to standard error, is the framework's report of a
 // broken contract: that line is how a development build tells its author
 // what the host did wrong, counted by the host's contract report summary,

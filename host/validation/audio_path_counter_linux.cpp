@@ -45,6 +45,7 @@ namespace {
 void* Next(std::atomic<void*>& slot, const char* name) {
     void* function = slot.load(std::memory_order_acquire);
     if (function == nullptr) {
+        const validation::HostOwnCalls lookup;
         function = dlsym(RTLD_NEXT, name);
         slot.store(function, std::memory_order_release);
     }
@@ -243,6 +244,7 @@ std::atomic<int> g_heap_state{0};  // 0 not looked up, 1 looking up, 2 done
 
 template <class Function>
 void LookUp(Function& function, const char* name) {
+    const validation::HostOwnCalls lookup;
     if (void* found = dlsym(RTLD_NEXT, name)) function = reinterpret_cast<Function>(found);
 }
 
