@@ -8,6 +8,8 @@
 
 #include "framework_fixture.h"
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace built_pins_test {
 namespace {
 
 struct ScriptedHost {
@@ -33,7 +35,6 @@ intptr_t SE_CALL ScriptedCallback(SEModuleRecord* record, int32_t opcode, int32_
     }
 }
 
-}  // namespace
 
 class BuiltPinsTest : public FrameworkTest {
 protected:
@@ -183,3 +184,6 @@ TEST_F(BuiltPinsTest, CurrentValueOutsideThePresentBufferReportsAndReadsNothing)
         }
     }
 }
+
+}  // namespace
+}  // namespace built_pins_test

@@ -13,6 +13,8 @@
 #include "patch_file.h"
 #include "source_path.h"
 
+// Named: the test program's files compile together (se_add_test), each with helpers of its own.
+namespace patch_cases_test {
 namespace {
 
 using Json = nlohmann::json;
@@ -71,3 +73,5 @@ TEST(PatchCases, GoodPatchesAreRead) {
         }
     }
 }
+
+}  // namespace patch_cases_test
