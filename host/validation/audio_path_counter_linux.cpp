@@ -3,6 +3,12 @@
 // library, module libraries included, binds to these (the host exports them:
 // audio_path_counter.dynlist), and each hands on to the next definition, the
 // C library's or a sanitizer's.
+// The C library's headers may define putchar, vprintf and others inline in
+// an optimised build; the stand-ins below are their definitions here, so
+// those inline copies stay out (before any header).
+#ifndef __NO_INLINE__
+#define __NO_INLINE__ 1
+#endif
 #include "audio_path_counter.h"  // first: a C library header tells whether this is glibc
 
 #if defined(__linux__) && defined(__GLIBC__)

@@ -271,13 +271,6 @@ ChildEnd ChildProcess::wait() {
     return end;
 }
 
-ChildProcess::~ChildProcess() {
-    if (m_running) {
-        kill();
-        wait();
-    }
-}
-
 #else
 
 namespace {
@@ -403,13 +396,14 @@ ChildEnd ChildProcess::wait() {
     return end;
 }
 
+#endif
+
+// Both platforms: a child still running when its owner goes is ended, not left behind.
 ChildProcess::~ChildProcess() {
     if (m_running) {
         kill();
         wait();
     }
 }
-
-#endif
 
 }  // namespace validation
