@@ -295,9 +295,9 @@ void RunHostileHost(const Subject& subject, const HostileSettings& settings, Che
 std::vector<Finding> PlayBesideNeighbour(const Subject& subject, const Sequence& quiet, const Sequence& neighbour,
                                          int steps, std::string* difference) {
     const PlayOptions options = OptionsFor(subject);
-    SequencePlayer alone(subject.library, subject.pins, subject.traits, quiet, options);
-    SequencePlayer beside(subject.library, subject.pins, subject.traits, quiet, options);
-    SequencePlayer other(subject.library, subject.pins, subject.traits, neighbour, options);
+    SequencePlayer alone(subject, quiet, options);
+    SequencePlayer beside(subject, quiet, options);
+    SequencePlayer other(subject, neighbour, options);
     if (!alone.valid() || !beside.valid() || !other.valid()) return {{CheckId::kInstances, "makeModule made no module"}};
     alone.run();
     beside.open();
@@ -323,7 +323,7 @@ std::vector<Finding> PlayLiveInstances(const Subject& subject, const std::vector
     const PlayOptions options = OptionsFor(subject);
     std::vector<std::unique_ptr<SequencePlayer>> players;
     for (const Sequence& sequence : sequences)
-        players.push_back(std::make_unique<SequencePlayer>(subject.library, subject.pins, subject.traits, sequence, options));
+        players.push_back(std::make_unique<SequencePlayer>(subject, sequence, options));
     for (auto& player : players) player->open();
     for (bool running = true; running;) {
         running = false;

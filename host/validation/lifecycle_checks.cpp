@@ -25,7 +25,7 @@ void AudioCycle(const Subject& subject, RandomEntropy& entropy, CheckTally& tall
     sequence.length = sequence.block_size;
     PlayOptions options;
     options.wavetable = subject.wavetable;
-    SequencePlayer player(subject.library, subject.pins, subject.traits, sequence, options);
+    SequencePlayer player(subject, sequence, options);
     if (!player.valid()) {
         tally.failed(CheckId::kLifecycle, "makeModule made no audio object");
         return;
@@ -91,7 +91,7 @@ void CheckSeveralInstances(const Subject& subject, int rounds, uint64_t seed, Ch
         options.count_allocations = subject.counting;
         options.wavetable = subject.wavetable;
         for (const Sequence& sequence : sequences)
-            players.push_back(std::make_unique<SequencePlayer>(subject.library, subject.pins, subject.traits, sequence, options));
+            players.push_back(std::make_unique<SequencePlayer>(subject, sequence, options));
         // Every instance opens before any processes, each at its own rate.
         for (auto& player : players) player->open();
         bool running = true;

@@ -74,7 +74,7 @@ Sequence SequenceForSeed(const Subject& subject, uint64_t seed, SequenceStyle st
 }
 
 std::vector<Finding> PlaySequence(const Subject& subject, const Sequence& sequence) {
-    SequencePlayer player(subject.library, subject.pins, subject.traits, sequence, OptionsFor(subject));
+    SequencePlayer player(subject, sequence, OptionsFor(subject));
     if (!player.valid()) return {{CheckId::kSequences, "makeModule made no module"}};
     player.run();
     return Collect(player.instance());
@@ -96,8 +96,8 @@ void RunSplitting(const Subject& subject, const SequenceCheckSettings& settings,
     for (int i = 0; i < settings.count; ++i) {
         const uint64_t seed = settings.seed + static_cast<uint64_t>(i);
         const Sequence sequence = SequenceForSeed(subject, seed, SequenceStyle::kSplittable, false);
-        SequencePlayer whole(subject.library, subject.pins, subject.traits, sequence, OptionsFor(subject, true));
-        SequencePlayer split(subject.library, subject.pins, subject.traits, sequence, OptionsFor(subject));
+        SequencePlayer whole(subject, sequence, OptionsFor(subject, true));
+        SequencePlayer split(subject, sequence, OptionsFor(subject));
         if (!whole.valid() || !split.valid()) {
             tally.failedWithSeed(CheckId::kSplitting, "makeModule made no module", seed);
             continue;
@@ -131,8 +131,8 @@ void RunInterleaving(const Subject& subject, const SequenceCheckSettings& settin
         // the library-wide rate data that the first instance uses.
         second.sample_rate = first.sample_rate;
 
-        SequencePlayer first_alone(subject.library, subject.pins, subject.traits, first, OptionsFor(subject));
-        SequencePlayer second_alone(subject.library, subject.pins, subject.traits, second, OptionsFor(subject));
+        SequencePlayer first_alone(subject, first, OptionsFor(subject));
+        SequencePlayer second_alone(subject, second, OptionsFor(subject));
         if (!first_alone.valid() || !second_alone.valid()) {
             tally.failedWithSeed(CheckId::kInterleaving, "makeModule made no module", seed);
             continue;
@@ -140,8 +140,8 @@ void RunInterleaving(const Subject& subject, const SequenceCheckSettings& settin
         first_alone.run();
         second_alone.run();
 
-        SequencePlayer a(subject.library, subject.pins, subject.traits, first, OptionsFor(subject));
-        SequencePlayer b(subject.library, subject.pins, subject.traits, second, OptionsFor(subject));
+        SequencePlayer a(subject, first, OptionsFor(subject));
+        SequencePlayer b(subject, second, OptionsFor(subject));
         a.open();
         b.open();
         bool a_running = true;

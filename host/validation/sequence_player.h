@@ -13,6 +13,7 @@
 
 #include "checked_instance.h"
 #include "sequence.h"
+#include "validation_subject.h"
 
 namespace validation {
 
@@ -26,6 +27,9 @@ class SequencePlayer {
 public:
     SequencePlayer(const host::ModuleLibrary& library, const std::vector<host::PinInfo>& pins,
                    const ModuleTraits& traits, const Sequence& sequence, const PlayOptions& options);
+    // The usual case: the library under validation, as its checks see it.
+    SequencePlayer(const Subject& subject, const Sequence& sequence, const PlayOptions& options)
+        : SequencePlayer(subject.library, subject.pins, subject.traits, sequence, options) {}
 
     bool valid() const { return m_instance.valid(); }
     void open();

@@ -52,7 +52,7 @@ void RunSubnormalOutputs(const Subject& subject, const SubnormalSettings& settin
         const int64_t silent_from = random.length;
         const auto hold = static_cast<int64_t>(settings.hold_seconds * random.sample_rate);
         const Sequence sequence = FollowedBySilence(subject, random, hold);
-        SequencePlayer player(subject.library, subject.pins, subject.traits, sequence, OptionsFor(subject, true));
+        SequencePlayer player(subject, sequence, OptionsFor(subject, true));
         if (!player.valid()) continue;
         player.run();
         tally.ran(CheckId::kSubnormals);

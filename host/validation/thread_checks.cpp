@@ -74,7 +74,7 @@ void RunThreads(const Subject& subject, const ThreadCheckSettings& settings, Che
         }
         {
             // The rate in force before the threads open: opens at it only read.
-            SequencePlayer setter(subject.library, subject.pins, subject.traits, sequences.front(), options);
+            SequencePlayer setter(subject, sequences.front(), options);
             setter.open();
             setter.close();
         }
@@ -85,7 +85,7 @@ void RunThreads(const Subject& subject, const ThreadCheckSettings& settings, Che
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&, t] {
                 const Sequence& sequence = sequences[static_cast<size_t>(t)];
-                SequencePlayer player(subject.library, subject.pins, subject.traits, sequence, options);
+                SequencePlayer player(subject, sequence, options);
                 player.open();
                 all_open.arriveAndWait();
                 if (!player.valid()) return;

@@ -51,7 +51,7 @@ std::vector<TimedCall> PlayTimed(const Subject& subject, const Sequence& sequenc
     for (const Action& action : sequence.actions)
         if (action.kind == ActionKind::kPinEvent || action.kind == ActionKind::kRestart)
             event_clocks.push_back(action.clock);
-    SequencePlayer player(subject.library, subject.pins, subject.traits, sequence, OptionsFor(subject));
+    SequencePlayer player(subject, sequence, OptionsFor(subject));
     if (!player.valid()) return calls;
     calls.reserve(4096);
     player.open();
