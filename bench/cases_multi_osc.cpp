@@ -26,8 +26,7 @@ const std::string kPhase[] = {"Phase/PW 1", "Phase/PW 2", "Phase/PW 3", "Phase/P
 // default), harmonics thinned below 20 kHz (system "A", the defaults).
 ModuleCase Oscillator(int32_t accuracy, int32_t waves, int32_t waveform) {
     ModuleCase oscillator("multi_osc");
-    oscillator.wavetables()
-        .choice("Active", 1)
+    oscillator.choice("Active", 1)
         .choice("Pitch/Tuning Mod Accuracy", accuracy)
         .choice("# Active Waves", waves)
         .stream("Root Pitch", RootPitchSweep());

@@ -22,11 +22,6 @@ ModuleCase& ModuleCase::stream(const std::string& pin, Ring ring) {
     return *this;
 }
 
-ModuleCase& ModuleCase::wavetables() {
-    m_wavetables = true;
-    return *this;
-}
-
 ModuleCase& ModuleCase::warmup(int64_t samples) {
     m_warmup_samples = samples;
     return *this;
@@ -75,10 +70,7 @@ ModuleSubject::ModuleSubject(const ModuleCase& module_case, int32_t block, bool 
         m_error = module_case.module() + ": makeModule gave no module";
         return;
     }
-    if (module_case.linksWavetables() && !host::ConnectWavetables(instance)) {
-        m_error = module_case.module() + ": no link pin for the wavetables";
-        return;
-    }
+    if (!host::LinkDeclaredWavetables(instance, *library, &m_error)) return;
 
     for (const ModuleCase::Setting& setting : module_case.settings()) {
         const int pin = instance.pinIndex(setting.pin);

@@ -31,8 +31,6 @@ public:
     ModuleCase& choice(const std::string& pin, int32_t value);
     ModuleCase& volts(const std::string& pin, double volts);
     ModuleCase& stream(const std::string& pin, Ring ring);
-    // Links the oscillator to the development host's wavetables.
-    ModuleCase& wavetables();
     // Samples run through the host before timing (rounded up to whole blocks).
     ModuleCase& warmup(int64_t samples);
     // Loads the library from `folder` (another revision's build) instead of
@@ -50,14 +48,12 @@ public:
         Ring ring;
     };
     const std::vector<Setting>& settings() const { return m_settings; }
-    bool linksWavetables() const { return m_wavetables; }
     int64_t warmupSamples() const { return m_warmup_samples; }
 
 private:
     std::string m_module;
     std::string m_folder;  // empty: beside the benchmark program
     std::vector<Setting> m_settings;
-    bool m_wavetables = false;
     int64_t m_warmup_samples = 4 * 1024;
 };
 

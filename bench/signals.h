@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "pin_text.h"
+
 namespace bench {
 
 // Ring length in samples: a multiple of every block size benchmarked, so a
@@ -34,8 +36,7 @@ Ring Constant(float value, int32_t samples = kRingSamples);
 // Every sample of `ring` times `factor` (rounded to float once).
 Ring Scaled(const Ring& ring, double factor);
 
-constexpr double kVoltsPerUnit = 10.0;  // a float of 1.0 is 10 V
-constexpr float Volts(double volts) { return static_cast<float>(volts / kVoltsPerUnit); }
+using host::Volts;  // a pin's sample value for a level in volts
 
 }  // namespace bench
 

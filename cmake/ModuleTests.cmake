@@ -9,7 +9,7 @@
 # A build with SE_SANITIZER set adds `modhost validate --threads` under the
 # sanitizer to each validation (SanitizerValidation.cmake).
 #
-# The development host (se_host, se_validation) and the test helpers
+# The development host (se_driver, se_validation) and the test helpers
 # (test_support: LoadModule, Volts, RawHost) are compiled for the build's own
 # target on first use, from the sources the package ships.
 
@@ -28,7 +28,7 @@ foreach(part HOST_SOURCE_DIR:host TEST_SUPPORT_DIR:tests/support)
   endif()
 endforeach()
 
-# se_sdk2_test_libraries(): se_host, se_validation, test_support and
+# se_sdk2_test_libraries(): se_driver, se_validation, test_support and
 # GoogleTest (from Debian's source package, built for this target).
 function(se_sdk2_test_libraries)
   if(TARGET test_support)
@@ -36,7 +36,7 @@ function(se_sdk2_test_libraries)
   endif()
   get_property(host_dir GLOBAL PROPERTY SE_SDK2_HOST_SOURCE_DIR)
   get_property(support_dir GLOBAL PROPERTY SE_SDK2_TEST_SUPPORT_DIR)
-  if(NOT TARGET se_host)
+  if(NOT TARGET se_driver)
     add_subdirectory(${host_dir} ${CMAKE_BINARY_DIR}/se_sdk2_host EXCLUDE_FROM_ALL)
   endif()
   if(NOT TARGET gtest)
@@ -53,7 +53,7 @@ function(se_sdk2_test_libraries)
   add_library(test_support STATIC ${support_dir}/module_fixture.cpp ${support_dir}/pin_table_check.cpp
                                   ${support_dir}/raw_host.cpp)
   target_include_directories(test_support PUBLIC ${support_dir})
-  target_link_libraries(test_support PUBLIC se_host GTest::gtest)
+  target_link_libraries(test_support PUBLIC se_driver GTest::gtest)
 endfunction()
 
 # How this build runs modhost: the project's own target, or the one the
@@ -96,7 +96,7 @@ function(se_add_module_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;MODULES" ${ARGN})
   se_sdk2_test_libraries()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE se_host test_support GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE se_driver test_support GTest::gtest_main)
   target_compile_features(${name} PRIVATE cxx_std_17)
   if(WIN32)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)

@@ -37,10 +37,7 @@ host::InstanceOptions CheckedInstance::DriverOptions(const InstanceSetup& setup,
     options.record_outputs = false;       // recorded here, with first-sample outputs
     options.record_calls = false;         // the callback must not allocate
     options.time_calls = true;
-    options.hooks = hooks;
-    options.announced_block_size = setup.hostile.announced_block;
-    options.pin_count_answer = setup.hostile.pin_count;
-    options.no_callback = setup.hostile.no_callback;
+    options.hooks = hooks;  // which tell the hostile habits (m_setup is made before the driver)
     return options;
 }
 
@@ -239,5 +236,14 @@ void CheckedInstance::onHostCall(const host::ModuleCall& during, int32_t opcode,
 }
 
 void CheckedInstance::onHeld(int32_t, int32_t count) { m_recorder.hold(count); }
+
+int32_t CheckedInstance::announcedBlockSize(int32_t lent) { return m_setup.hostile.announced_block.value_or(lent); }
+
+bool CheckedInstance::givesCallback() { return !m_setup.hostile.no_callback; }
+
+intptr_t CheckedInstance::answer(int32_t opcode, int32_t, intptr_t truthful) {
+    if (opcode == HOST_PIN_COUNT && m_setup.hostile.pin_count) return *m_setup.hostile.pin_count;
+    return truthful;
+}
 
 }  // namespace validation

@@ -112,6 +112,11 @@ private:
     void afterCall(const host::ModuleCall& call) override;
     void onHostCall(const host::ModuleCall& during, int32_t opcode, int32_t index, int32_t value, void* pointer) override;
     void onHeld(int32_t start, int32_t count) override;
+    // The hostile host's habits: another block size announced than lent, no
+    // callback, another pin count than described.
+    int32_t announcedBlockSize(int32_t lent) override;
+    bool givesCallback() override;
+    intptr_t answer(int32_t opcode, int32_t index, intptr_t truthful) override;
 
     static host::InstanceOptions DriverOptions(const InstanceSetup& setup, CheckedInstance* hooks);
     void collectBufferFindings(const std::string& where);

@@ -1,27 +1,30 @@
 #include "module_declaration.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "declaration_json.h"
-#include "declared_pins.h"
+#include "declaration_file.h"
+#include "filter_section_view.h"
 #include "pin_text.h"
 
 namespace validation {
 
 namespace {
 
-// A pin's value as the module reads it, from volts as its description shows
-// them (1.0 is 10 V).
-float SampleOfVolts(double volts) { return static_cast<float>(volts / host::kVoltsPerUnit); }
+using host::DeclarationFault;
+using host::DeclarationObject;
+using host::DeclaredPins;
+using host::ItemKey;
+using host::Json;
+using host::NumberAt;
+using host::PinUse;
+using host::TextAt;
+using host::Volts;
 
 class DeclarationReader {
 public:
-    explicit DeclarationReader(const std::vector<host::PinInfo>& pins) : m_pins(pins) {}
+    explicit DeclarationReader(const std::vector<host::PinInfo>& pins) : m_pin_list(pins), m_pins(pins) {}
 
     ModuleDeclaration read(const Json& root, const std::string& identifier) {
         const DeclarationObject top(root, "", {"$schema", "identifier", "comment", "scratch_pins", "first_sample_outputs",
-                                               "memory", "wavetable_pin", "comparable", "splitting", "sane_ranges",
+                                               "memory", "wavetable_pin", "filter_section", "comparable", "splitting", "sane_ranges",
                                                "denormals"});
         const std::string declared = top.text("identifier");
         if (declared != identifier)
@@ -47,8 +50,9 @@ public:
         if (top.has("wavetable_pin")) {
             const DeclarationObject entry(top.at("wavetable_pin"), top.keyOf("wavetable_pin"), {"why", "pin"});
             entry.requireWhy();
-            traits.wavetable_pin = pin(entry, "pin", PinUse::kAddressInput).index;
+            traits.wavetable_pin = host::DeclaredWavetablePin(root, m_pin_list);
         }
+        if (top.has("filter_section")) host::ReadFilterSection(root, m_pin_list);  // modhost response reads it
         if (top.has("comparable")) {
             const DeclarationObject entry(top.at("comparable"), top.keyOf("comparable"), {"why", "hold"});
             entry.requireWhy();
@@ -90,7 +94,7 @@ private:
         if (pair.size() != 2) throw DeclarationFault(key, "two numbers [low, high] in volts are wanted here");
         const double low = NumberAt(pair[0], ItemKey(key, 0)), high = NumberAt(pair[1], ItemKey(key, 1));
         if (!(low < high)) throw DeclarationFault(key, "the low end must lie below the high end");
-        return {SampleOfVolts(low), SampleOfVolts(high)};
+        return {Volts(low), Volts(high)};
     }
 
     // Inputs a comparison holds fixed ("volts" or "choice") or keeps off a
@@ -104,7 +108,7 @@ private:
             if (kinds != 1) throw DeclarationFault(item.keyOf("pin"), "give one of \"volts\", \"choice\" or \"avoid\"");
             if (item.has("volts")) {
                 const host::PinInfo& input = pin(item, "pin", PinUse::kSampleInput);
-                result.push_back({input.index, PinRule::kFixedValue, SampleOfVolts(item.number("volts")), 0});
+                result.push_back({input.index, PinRule::kFixedValue, Volts(item.number("volts")), 0});
             } else {
                 const host::PinInfo& input = pin(item, "pin", PinUse::kListInput);
                 const char* which = item.has("choice") ? "choice" : "avoid";
@@ -176,7 +180,7 @@ private:
                 setting.data.choice = choice(input, item, "choice");
             } else if (item.has("volts")) {
                 setting.pin = pin(item, "pin", PinUse::kSampleInput).index;
-                setting.data.constant = SampleOfVolts(item.number("volts"));
+                setting.data.constant = Volts(item.number("volts"));
             } else {
                 setting.pin = pin(item, "pin", PinUse::kSampleInput).index;
                 const auto [low, high] = voltsRange(item, "noise_volts");
@@ -205,18 +209,11 @@ private:
     }
 
     static constexpr uint32_t kBenchmarkNoiseSeed = 4242;
+    const std::vector<host::PinInfo>& m_pin_list;
     DeclaredPins m_pins;
 };
 
 }  // namespace
-
-std::string DeclarationPathBeside(const std::string& library_path) {
-    const size_t folder_end = library_path.find_last_of("/\\");
-    const size_t name_start = folder_end == std::string::npos ? 0 : folder_end + 1;
-    const size_t dot = library_path.find_last_of('.');
-    const size_t stem_end = dot == std::string::npos || dot < name_start ? library_path.size() : dot;
-    return library_path.substr(0, stem_end) + ".validation.json";
-}
 
 std::optional<ModuleDeclaration> ParseModuleDeclaration(const std::string& text, const std::string& source,
                                                         const std::string& identifier,
@@ -235,14 +232,9 @@ std::optional<ModuleDeclaration> ParseModuleDeclaration(const std::string& text,
 
 std::optional<ModuleDeclaration> ReadModuleDeclaration(const std::string& path, const std::string& identifier,
                                                        const std::vector<host::PinInfo>& pins, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        if (error != nullptr) *error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    return ParseModuleDeclaration(text.str(), path, identifier, pins, error);
+    const std::optional<std::string> text = host::ReadDeclarationText(path, error);
+    if (!text) return std::nullopt;
+    return ParseModuleDeclaration(*text, path, identifier, pins, error);
 }
 
 }  // namespace validation

@@ -1,8 +1,8 @@
-// A module's declaration: what the validator allows that one module beyond
-// the general rules, and how its denormal benchmark drives it, written by the
-// module's author in NAME.validation.json beside the library, pins named as
-// the module describes them. The host knows no module by name: without a
-// declaration a module is held to the general rules, strictest of all.
+// What a module's declaration (declaration_file.h) tells the validator: what
+// it allows that one module beyond the general rules, and how its denormal
+// benchmark drives it. Without a declaration a module is held to the general
+// rules, strictest of all. The validator reads the whole file and checks
+// every section, the other rooms' too.
 #ifndef HOST_VALIDATION_MODULE_DECLARATION_H
 #define HOST_VALIDATION_MODULE_DECLARATION_H
 
@@ -20,10 +20,6 @@ struct ModuleDeclaration {
     ModuleTraits traits;                        // the general rules where nothing is declared
     std::optional<DenormalScenario> denormals;  // none: the benchmark skips the module
 };
-
-// Where a library's declaration lies: "dir/delay_damp.dll" gives
-// "dir/delay_damp.validation.json".
-std::string DeclarationPathBeside(const std::string& library_path);
 
 // The declaration in `text` (read from `source`, named in errors) for the
 // module `identifier` with these pins. Any fault, bad JSON, an unknown or

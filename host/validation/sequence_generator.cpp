@@ -337,8 +337,8 @@ ValueRange SaneRangeOf(const host::PinInfo& pin, const ModuleTraits& traits) {
         if (range.pin == pin.index) return {range.low, range.high};
     if (auto published = host::ParseRange(pin.value_list)) {
         const auto& volts = *published;
-        const float low = *std::min_element(volts.begin(), volts.end()) / host::kVoltsPerUnit;
-        const float high = *std::max_element(volts.begin(), volts.end()) / host::kVoltsPerUnit;
+        const float low = host::Volts(*std::min_element(volts.begin(), volts.end()));
+        const float high = host::Volts(*std::max_element(volts.begin(), volts.end()));
         return {low, high};
     }
     return {kDefaultSaneLow, kDefaultSaneHigh};

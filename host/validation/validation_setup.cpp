@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "audio_path_counter.h"
+#include "declaration_file.h"
 #include "instance.h"
 #include "wavetable_provider.h"
 
@@ -28,7 +29,7 @@ ValidationSetup SetUpValidation(const std::string& library_path, const std::stri
 
     setup.declaration_path = declaration_path;
     if (setup.declaration_path.empty()) {
-        const std::string beside = DeclarationPathBeside(library_path);
+        const std::string beside = host::DeclarationPathBeside(library_path);
         if (FileExists(beside)) setup.declaration_path = beside;
     }
     if (setup.declaration_path.empty()) return setup;

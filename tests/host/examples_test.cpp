@@ -5,7 +5,7 @@
 #include <cmath>
 #include <complex>
 
-#include "biquad_response.h"
+#include "section_response.h"
 #include "module_fixture.h"
 #include "patch_file.h"
 #include "source_path.h"
@@ -41,15 +41,17 @@ TEST_P(ExamplePatch, RendersFiniteSoundOfTheExpectedLength) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplePatch,
                          ::testing::Values("demo.json", "sync_sweep.json", "poly_reset_delay.json"));
 
-TEST(BiquadResponse, FollowsTheGeneratorsSection) {
+TEST(SectionResponse, FollowsTheGeneratorsDeclaredSection) {
     auto generator = testing_support::LoadModule("biquad_coeff_gen");
     ASSERT_TRUE(generator);
-    host::CoefficientRequest request;
-    request.filter_type = "LPF B";
-    request.mode = "Oct";
-    request.pitch_volts = 5.0;  // 440 Hz
+    host::SectionRequest request;
+    request.type = "LPF B";
+    request.pitch_volts = 5.0;  // 440 Hz in the declared mode, "Oct"
     request.res_volts = 0.0;
-    const host::BiquadCoefficients c = host::ProbeCoefficients(*generator, request);
+    const host::ProbedSection probed = host::ProbeSection(*generator, request);
+    EXPECT_EQ(probed.type, "LPF B");
+    EXPECT_EQ(probed.mode, "Oct");
+    const host::SectionCoefficients& c = probed.coefficients;
     // The generator's published example for this setting.
     const double a0 = 0.00093804, a1 = 0.0018761, a2 = 0.00093804, b1 = -1.90641, b2 = 0.91016;
     EXPECT_NEAR(c.a0, a0, 1e-7);
@@ -67,4 +69,28 @@ TEST(BiquadResponse, FollowsTheGeneratorsSection) {
         EXPECT_NEAR(p.phase_degrees, std::arg(h) * 180.0 / 3.14159265358979323846, 0.1) << hz;
     }
     EXPECT_NEAR(host::ResponseAt(c, 1.0, 44100.0).magnitude_db, 0.0, 0.01);  // a low-pass: 0 dB at DC
+}
+
+// A module that declares no section, or a control it lacks, is told apart
+// from one whose section is all zeros.
+TEST(SectionResponse, RefusesWhatTheModuleDoesNotDeclare) {
+    auto undeclared = testing_support::LoadModule("test_module");
+    ASSERT_TRUE(undeclared);
+    host::SectionRequest request;
+    request.type = "LPF A";
+    try {
+        host::ProbeSection(*undeclared, request);
+        ADD_FAILURE() << "a module without a declared section gave a response";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("declares no filter section"), std::string::npos) << error.what();
+    }
+    auto generator = testing_support::LoadModule("biquad_coeff_gen");
+    ASSERT_TRUE(generator);
+    request.type = "LPF Z";
+    try {
+        host::ProbeSection(*generator, request);
+        ADD_FAILURE() << "an entry off the type list gave a response";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("'Filter Type' has no entry 'LPF Z'"), std::string::npos) << error.what();
+    }
 }

@@ -46,7 +46,7 @@ std::unique_ptr<host::Instance> MakeOscillator(const host::ModuleLibrary& librar
     EXPECT_TRUE(osc->valid());
     if (options.connect_link) {
         const void* tables = options.tables != nullptr ? options.tables : host::WavetableProvider::Shared().set();
-        EXPECT_TRUE(host::ConnectWavetables(*osc, tables));
+        EXPECT_TRUE(host::ConnectWavetables(*osc, kLink, tables));
     }
     osc->allowScratchWrites(kScratch);
     osc->setChoice(kActive, options.active ? 1 : 0);

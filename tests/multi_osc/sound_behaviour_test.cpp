@@ -101,7 +101,7 @@ TEST(SoundBehaviour, NullLinkRendersSilence) {
     for (bool streaming_root : {false, true}) {
         OscOptions options;
         auto osc = MakeOscillator(OscLibrary(), options);
-        host::ConnectWavetables(*osc, nullptr);
+        host::ConnectWavetables(*osc, kLink, nullptr);
         osc->setChoice(Waveform(1), 1);
         if (streaming_root) osc->setSignal(kRootPitch, [](int64_t) { return 0.5f; });
         float* out = osc->buffer(kWaveOut);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "declaration_file.h"
 #include "module_declaration.h"
 #include "module_library.h"
 #include "validator.h"
@@ -63,7 +64,7 @@ std::string LibraryPath(const Deliverable& deliverable) {
 // The build's declaration of the module, or empty where it declares nothing.
 std::string DeclarationPath(const Deliverable& deliverable) {
     const std::string path =
-        validation::DeclarationPathBeside(host::ModuleLibraryPath(host::ExecutableDirectory(), deliverable.name));
+        host::DeclarationPathBeside(host::ModuleLibraryPath(host::ExecutableDirectory(), deliverable.name));
     return std::ifstream(path).is_open() ? path : std::string();
 }
 

@@ -7,6 +7,7 @@
 
 #include "instance.h"
 #include "module_library.h"
+#include "pin_text.h"
 
 namespace testing_support {
 
@@ -14,8 +15,7 @@ namespace testing_support {
 // test (and returns null) when it cannot.
 std::unique_ptr<host::ModuleLibrary> LoadModule(const std::string& name);
 
-// A float of 1.0 is 10 V.
-constexpr float Volts(double volts) { return static_cast<float>(volts / 10.0); }
+using host::Volts;  // a pin's sample value for a level in volts
 
 }  // namespace testing_support
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "hostile_class_names.h"
+#include "declaration_file.h"
 #include "module_declaration.h"
 #include "module_library.h"
 #include "validation_setup.h"
@@ -202,15 +203,15 @@ TEST(ValidationSetUp, FindsEachModulesDeclarationBesideItsLibrary) {
         const validation::ValidationSetup setup = validation::SetUpValidation(library);
         EXPECT_TRUE(setup.ready()) << name << ": " << setup.error;
         const bool has_one = std::find(declared.begin(), declared.end(), name) != declared.end();
-        EXPECT_EQ(setup.declaration_path, has_one ? validation::DeclarationPathBeside(library) : "") << name;
+        EXPECT_EQ(setup.declaration_path, has_one ? host::DeclarationPathBeside(library) : "") << name;
     }
 }
 
 TEST(ValidationSetUp, DerivesTheDeclarationsNameFromTheLibrarysFile) {
-    EXPECT_EQ(validation::DeclarationPathBeside("dist/win32/delay_damp.dll"), "dist/win32/delay_damp.validation.json");
-    EXPECT_EQ(validation::DeclarationPathBeside("/b/bin/panner.so"), "/b/bin/panner.validation.json");
-    EXPECT_EQ(validation::DeclarationPathBeside("C:\\m.x\\vca.dll"), "C:\\m.x\\vca.validation.json");
-    EXPECT_EQ(validation::DeclarationPathBeside("build.1/vca"), "build.1/vca.validation.json");
+    EXPECT_EQ(host::DeclarationPathBeside("dist/win32/delay_damp.dll"), "dist/win32/delay_damp.validation.json");
+    EXPECT_EQ(host::DeclarationPathBeside("/b/bin/panner.so"), "/b/bin/panner.validation.json");
+    EXPECT_EQ(host::DeclarationPathBeside("C:\\m.x\\vca.dll"), "C:\\m.x\\vca.validation.json");
+    EXPECT_EQ(host::DeclarationPathBeside("build.1/vca"), "build.1/vca.validation.json");
 }
 
 // A declaration given by hand is read instead: a faulty one stops the

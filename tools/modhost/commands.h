@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "biquad_response.h"
+#include "section_response.h"
 
 namespace modhost {
 
@@ -32,7 +32,7 @@ int Render(const RenderOptions& options);
 struct ResponseOptions {
     std::string library;
     std::string output;
-    host::CoefficientRequest request;
+    host::SectionRequest request;
     int points = 256;
 };
 int Response(const ResponseOptions& options);

@@ -22,15 +22,19 @@ void AddRender(CLI::App& app, modhost::RenderOptions& options, int& exit_code) {
 }
 
 void AddResponse(CLI::App& app, modhost::ResponseOptions& options, int& exit_code) {
-    auto* command = app.add_subcommand("response", "Frequency response of the coefficient generator's section (CSV)");
-    command->add_option("LIB", options.library, "The coefficient generator library")->required();
-    command->add_option("--type", options.request.filter_type, "Filter type, e.g. \"LPF A\", \"Notch\"")->required();
-    command->add_option("--pitch", options.request.pitch_volts, "Pitch/Freq in volts")->capture_default_str();
-    command->add_option("--res", options.request.res_volts, "Res/Q in volts")->capture_default_str();
-    command->add_option("--gain", options.request.gain_volts, "Gain in volts")->capture_default_str();
-    command->add_option("--mode", options.request.mode, "Pitch/Freq mode")
-        ->check(CLI::IsMember({"Oct", "Khz", "Hz"}))
-        ->capture_default_str();
+    auto* command = app.add_subcommand(
+        "response", "Frequency response of the filter section a module computes (CSV); the module declares its "
+                    "section and controls in its declaration's \"filter_section\"");
+    command->add_option("LIB", options.library, "The module library")->required();
+    command->add_option("--type", options.request.type, "Filter type: an entry of the type control's list")->required();
+    options.request.pitch_volts = 5.0;
+    options.request.res_volts = 2.0;
+    options.request.gain_volts = 5.0;
+    command->add_option("--pitch", options.request.pitch_volts, "Pitch or frequency control in volts (default 5)");
+    command->add_option("--res", options.request.res_volts, "Resonance control in volts (default 2)");
+    command->add_option("--gain", options.request.gain_volts, "Gain control in volts (default 5)");
+    command->add_option("--mode", options.request.mode,
+                        "Frequency mode: an entry of the mode control's list (default: the declared setting)");
     command->add_option("--rate", options.request.sample_rate, "Sample rate in Hz")->capture_default_str();
     command->add_option("--points", options.points, "Frequencies (log-spaced)")->capture_default_str();
     command->add_option("-o,--output", options.output, "CSV file to write")->required();
