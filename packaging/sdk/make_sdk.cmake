@@ -7,7 +7,7 @@
 #   bin/                 modhost (Linux x86-64), modhost.exe (32-bit Windows)
 #   lib/cmake/se_sdk2/   the CMake package, the MinGW toolchain file, the binary check
 #   src/se_sdk2/         the framework, compiled into every module library
-#   src/host/            the development host library and the validator
+#   src/host/            the development host: driver/ (under the tests), validation/
 #   src/test_support/    the helpers the project's own module tests use
 #   share/se_sdk2/       NewModule.cmake and its templates
 #   share/doc/se_sdk2/   the module developer's guide, the validator's page, the terms,
@@ -33,12 +33,16 @@ file(REMOVE_RECURSE ${root})
 file(REMOVE ${archive})
 
 function(copy_matching from to)
-  file(GLOB files LIST_DIRECTORIES false ${from}/*.h ${from}/*.cpp ${from}/CMakeLists.txt)
+  file(GLOB files LIST_DIRECTORIES false ${from}/*.h ${from}/*.cpp ${from}/*.dynlist ${from}/CMakeLists.txt
+                                         ${from}/README.md)
   file(COPY ${files} DESTINATION ${to})
 endfunction()
 copy_matching(${SOURCE}/se_sdk2 ${root}/src/se_sdk2)
 file(REMOVE ${root}/src/se_sdk2/CMakeLists.txt)  # the package makes the framework's targets itself
+# The host's rooms a module project builds on: the driver under its tests, the
+# validator for its own checks; renders and responses come with modhost.
 copy_matching(${SOURCE}/host ${root}/src/host)
+copy_matching(${SOURCE}/host/driver ${root}/src/host/driver)
 copy_matching(${SOURCE}/host/validation ${root}/src/host/validation)
 copy_matching(${SOURCE}/tests/support ${root}/src/test_support)
 
