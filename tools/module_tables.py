@@ -138,8 +138,11 @@ def main():
             path.write_text(made, encoding="utf-8")
             print(f"rewrote the module table of {relative}")
     if stale:
-        tables = "table of " + stale[0] if len(stale) == 1 else "tables of " + " and ".join(stale)
-        sys.exit(f"The module {tables} no longer match the module folders: {REFRESH} rewrites them.")
+        if len(stale) == 1:
+            said = f"The module table of {stale[0]} no longer matches the module folders: {REFRESH} rewrites it."
+        else:
+            said = f"The module tables of {' and '.join(stale)} no longer match the module folders: {REFRESH} rewrites them."
+        sys.exit(said)
 
 
 if __name__ == "__main__":
