@@ -48,6 +48,9 @@ def convert(page, output, style, sizes):
             sys.exit(f"{page.name}: no file given for [[size:{match.group(1)}]]")
         return sizes[match.group(1)]
 
+    # Comments are for the tree's own tools (the module table's markers, the
+    # summaries in a page's head): the pages ship without them.
+    text = re.sub(r"<!--.*?-->\n?", "", text, flags=re.DOTALL)
     text = re.sub(r"\[\[size:([\w-]+)\]\]", size, text)
     title = re.search(r"^# (.+)$", text, re.MULTILINE)
     body = markdown.markdown(text, extensions=["tables", "sane_lists"])
