@@ -2,7 +2,8 @@
 # the framework: test programs on the development host library and
 # GoogleTest, `modhost validate` and a render of a patch through `modhost`.
 #
-#   se_add_module_test(NAME SOURCES... MODULES lib...)
+#   se_add_module_test(NAME SOURCES... MODULES lib... [GTEST_FILTER filter])
+#   se_add_test_run(NAME PROGRAM [ARG...])                         (another run of a test program)
 #   se_add_module_validation(LIB [STRICT] [SEQUENCES n] [SEED n])   (JUnit XML in build/validation/)
 #   se_add_patch_render(NAME PATCH MODULES lib...)
 #
@@ -92,10 +93,68 @@ function(se_wine_test_environment)  # se_wine_test_environment(TEST...)
   set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
+# se_add_test_run(NAME PROGRAM [ARG...]): one run of a test program (under
+# Wine on a Windows build, in the build's own prefix, and in the build's Wine
+# session where it keeps one: se_wine_session()).
+function(se_add_test_run name program)
+  add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  if(WIN32)
+    se_wine_test_environment(${name})
+    get_property(session GLOBAL PROPERTY SE_WINE_SESSION)
+    if(session)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session)
+    endif()
+  endif()
+endfunction()
+
+# se_compile_together(TARGET SOURCES...): the target's files compiled a few
+# at a time as one unit. A test file's own code is small beside what its
+# headers bring (GoogleTest's macros and templates, the host's classes): parsed,
+# instantiated and instrumented once per unit instead of once per file, the
+# test programs build in about 40 % of the compiler time. Units of at most 8
+# files, as even as the count allows, keep both cores busy and the rebuild
+# after an edit short. A file whose helpers share a name with another file's
+# keeps them in a namespace named after the file. The units name their files
+# relative to the build folder (CMake's own unity build writes absolute paths),
+# so that a clone in another folder finds them in the compiler cache.
+function(se_compile_together target)
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "[.]cpp$")
+  list(LENGTH sources count)
+  if(count LESS 2)
+    return()
+  endif()
+  math(EXPR units "(${count} + 7) / 8")
+  math(EXPR per_unit "(${count} + ${units} - 1) / ${units}")
+  set(unit 0)
+  set(text "")
+  set(files 0)
+  foreach(source ${sources})
+    get_filename_component(source ${source} ABSOLUTE)
+    file(RELATIVE_PATH path ${CMAKE_CURRENT_BINARY_DIR} ${source})
+    string(APPEND text "#include \"${path}\"\n")
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR files "${files} + 1")
+    math(EXPR left "${count} - ${unit} * ${per_unit} - ${files}")
+    if(files EQUAL per_unit OR left EQUAL 0)
+      set(unit_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unit_${unit}.cpp)
+      file(CONFIGURE OUTPUT ${unit_file} CONTENT "${text}" @ONLY)
+      target_sources(${target} PRIVATE ${unit_file})
+      math(EXPR unit "${unit} + 1")
+      set(text "")
+      set(files 0)
+    endif()
+  endforeach()
+endfunction()
+# se_add_module_test(NAME SOURCES... MODULES lib... [GTEST_FILTER filter]):
+# one test program on the development host and GoogleTest, built after the
+# module libraries it loads, run as one test (of the cases the filter
+# selects, all by default).
 function(se_add_module_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;MODULES" ${ARGN})
+  cmake_parse_arguments(ARG "" "GTEST_FILTER" "SOURCES;MODULES" ${ARGN})
   se_sdk2_test_libraries()
   add_executable(${name} ${ARG_SOURCES})
+  se_compile_together(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE se_driver test_support GTest::gtest_main)
   target_compile_features(${name} PRIVATE cxx_std_17)
   if(WIN32)
@@ -104,8 +163,11 @@ function(se_add_module_test name)
   if(ARG_MODULES)
     add_dependencies(${name} ${ARG_MODULES})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  se_wine_test_environment(${name})
+  set(filter)
+  if(ARG_GTEST_FILTER)
+    set(filter --gtest_filter=${ARG_GTEST_FILTER})
+  endif()
+  se_add_test_run(${name} ${name} ${filter})
 endfunction()
 
 function(se_add_module_validation module)

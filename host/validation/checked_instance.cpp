@@ -11,18 +11,6 @@ namespace {
 // little past its buffer is caught in them rather than in its neighbour.
 constexpr int32_t kGuardSamples = 32;
 
-// A validation stream as the driver's signal: one virtual call per block.
-class StreamSource : public host::SignalSource {
-public:
-    explicit StreamSource(const Signal& signal) : m_signal(signal) {}
-    void fill(int64_t clock, float* out, int32_t count) const override {
-        for (int32_t i = 0; i < count; ++i) out[i] = m_signal.valueAt(clock + i);
-    }
-
-private:
-    Signal m_signal;
-};
-
 }  // namespace
 
 host::InstanceOptions CheckedInstance::DriverOptions(const InstanceSetup& setup, CheckedInstance* hooks) {
@@ -68,7 +56,7 @@ void CheckedInstance::setTimeline(int32_t pin, const std::vector<Segment>& segme
     if (!valid()) return;
     for (const Segment& segment : segments) {
         if (segment.data.kind == PinData::kStream)
-            m_driver.feedSignal(pin, segment.from, host::Signal::FromSource(std::make_shared<StreamSource>(segment.data.stream)));
+            m_driver.feedSignal(pin, segment.from, segment.data.stream.driverSignal());
         else
             m_driver.feedConstant(pin, segment.from, segment.data.constant);
     }

@@ -21,7 +21,7 @@ struct PinData {
     enum Kind : uint8_t { kConstant, kStream, kChoice, kAddress };
     Kind kind = kConstant;
     float constant = 0.0f;
-    Signal stream;
+    SeededStream stream;
     int32_t choice = 0;
     bool wavetable = false;  // kAddress: the wavetable set, else null
     bool sane = true;        // finite and inside the pin's range or list

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "float_bits.h"
 
@@ -47,7 +48,7 @@ float SpecialValue(uint32_t which) {
     return FloatFromBits(kBits[which % kSpecialValueCount]);
 }
 
-float Signal::valueAt(int64_t clock) const {
+float SeededStream::valueAt(int64_t clock) const {
     const uint32_t hash = Scramble(seed, static_cast<uint64_t>(clock));
     switch (kind) {
         case SignalKind::kNoise:
@@ -72,7 +73,7 @@ float Signal::valueAt(int64_t clock) const {
     return 0.0f;
 }
 
-std::string Signal::describe() const {
+std::string SeededStream::describe() const {
     static const char* const kNames[] = {"noise", "sine", "steps", "special values", "any bits"};
     char text[128];
     std::snprintf(text, sizeof text, "%s signal [%s, %s] seed %u", kNames[static_cast<int>(kind)],
@@ -95,5 +96,21 @@ std::string DescribeValue(float value) {
     }
     return text;
 }
+
+namespace {
+// One virtual call per block of the driver's.
+class SeededSource : public host::SignalSource {
+public:
+    explicit SeededSource(const SeededStream& stream) : m_stream(stream) {}
+    void fill(int64_t clock, float* out, int32_t count) const override {
+        for (int32_t i = 0; i < count; ++i) out[i] = m_stream.valueAt(clock + i);
+    }
+
+private:
+    SeededStream m_stream;
+};
+}  // namespace
+
+host::Signal SeededStream::driverSignal() const { return host::Signal::FromSource(std::make_shared<SeededSource>(*this)); }
 
 }  // namespace validation

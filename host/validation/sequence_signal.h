@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "input_signal.h"
+
 namespace validation {
 
 enum class SignalKind : uint8_t {
@@ -17,7 +19,9 @@ enum class SignalKind : uint8_t {
     kAnyBits,  // any 32-bit pattern
 };
 
-struct Signal {
+// A stream as a sequence records it (kind, bounds, seed); the driver plays
+// it as any other signal (driverSignal).
+struct SeededStream {
     SignalKind kind = SignalKind::kNoise;
     float low = 0.0f;
     float high = 0.0f;
@@ -25,6 +29,7 @@ struct Signal {
 
     float valueAt(int64_t clock) const;
     std::string describe() const;
+    host::Signal driverSignal() const;
 };
 
 // A hash of (seed, n) spread over 32 bits.
