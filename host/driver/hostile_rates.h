@@ -11,6 +11,12 @@
 
 namespace host {
 
+// The rates a converter runs at, from telephone speech to the highest
+// studio rate: what a careful host sends. Outside them a rate is hostile.
+inline constexpr float kLowestSaneRateHz = 8000.0f;
+inline constexpr float kHighestSaneRateHz = 384000.0f;
+inline bool IsSaneRate(float rate_hz) { return rate_hz >= kLowestSaneRateHz && rate_hz <= kHighestSaneRateHz; }
+
 inline const std::vector<float>& RatesThatAreNoRate() {
     static const std::vector<float> rates = {0.0f,
                                              -0.0f,

@@ -92,7 +92,9 @@ private:
     float pickRate() {
         const auto& rates = TypicalSampleRates();
         if (m_entropy.chance(80)) return rates[m_entropy.below(static_cast<uint32_t>(rates.size()))];
-        return static_cast<float>(8000 + m_entropy.below(384000 - 8000 + 1));
+        constexpr auto kLowest = static_cast<uint32_t>(host::kLowestSaneRateHz);
+        constexpr auto kHighest = static_cast<uint32_t>(host::kHighestSaneRateHz);
+        return static_cast<float>(kLowest + m_entropy.below(kHighest - kLowest + 1));
     }
     int32_t pickBlockSize() {
         const auto& sizes = TypicalBlockSizes();

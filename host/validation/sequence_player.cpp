@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "call_trace.h"
+#include "hostile_rates.h"
 
 namespace validation {
 
-bool IsHostileRate(float rate) { return !(rate >= 8000.0f && rate <= 384000.0f); }
+bool IsHostileRate(float rate) { return !host::IsSaneRate(rate); }
 
 InstanceSetup SetupFor(const Sequence& sequence, const PlayOptions& options) {
     InstanceSetup setup;

@@ -71,26 +71,23 @@ TEST(SectionResponse, FollowsTheGeneratorsDeclaredSection) {
     EXPECT_NEAR(host::ResponseAt(c, 1.0, 44100.0).magnitude_db, 0.0, 0.01);  // a low-pass: 0 dB at DC
 }
 
-// A module that declares no section, or a control it lacks, is told apart
-// from one whose section is all zeros.
+// A module that declares no section, or an entry off a control's list, is
+// refused with a reason rather than drawn as a flat response.
 TEST(SectionResponse, RefusesWhatTheModuleDoesNotDeclare) {
-    auto undeclared = testing_support::LoadModule("test_module");
-    ASSERT_TRUE(undeclared);
-    host::SectionRequest request;
-    request.type = "LPF A";
-    try {
-        host::ProbeSection(*undeclared, request);
-        ADD_FAILURE() << "a module without a declared section gave a response";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("declares no filter section"), std::string::npos) << error.what();
-    }
-    auto generator = testing_support::LoadModule("biquad_coeff_gen");
-    ASSERT_TRUE(generator);
-    request.type = "LPF Z";
-    try {
-        host::ProbeSection(*generator, request);
-        ADD_FAILURE() << "an entry off the type list gave a response";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("'Filter Type' has no entry 'LPF Z'"), std::string::npos) << error.what();
-    }
+    auto refusal = [](const char* module, const char* type) -> std::string {
+        auto library = testing_support::LoadModule(module);
+        if (!library) return "not loaded";
+        host::SectionRequest request;
+        request.type = type;
+        try {
+            host::ProbeSection(*library, request);
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "no refusal";
+    };
+    const std::string undeclared = refusal("test_module", "LPF A");
+    EXPECT_NE(undeclared.find("declares no filter section"), std::string::npos) << undeclared;
+    const std::string off_list = refusal("biquad_coeff_gen", "LPF Z");
+    EXPECT_NE(off_list.find("'Filter Type' has no entry 'LPF Z'"), std::string::npos) << off_list;
 }
