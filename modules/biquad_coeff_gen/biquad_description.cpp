@@ -1,13 +1,13 @@
 // What the host learns about the coefficient generator before creating it:
 // its texts and its sixteen pins.
 #include "biquad_module.h"
-#include "biquad_pins.h"
+
 #include "se_library.h"
 #include "se_pin_table.h"
 
-using namespace biquad;
+#include "biquad_pins.h"
 
-SE_MODULE_LIBRARY(Module)
+SE_MODULE_LIBRARY(biquad_coeff_gen::Module)
 
 const SEModuleTexts kModuleTexts = {
     "TZ_BiQuad_Filter_Coeff_V2",
@@ -41,9 +41,11 @@ const SEModuleTexts kModuleTexts = {
     "keep Res/Q within 0 to 10 V and monitor at a safe level when cascading resonant sections.",
 };
 
+namespace biquad_coeff_gen {
+
 namespace {
 
-// In pin order (see biquad::Pin). The sample pins publish neither a default
+// In pin order (see biquad_coeff_gen::Pin). The sample pins publish neither a default
 // nor a range.
 constexpr SEPinDescription kPinDescriptions[kPinCount] = {
     {"Pitch/Freq", DR_IN, DT_FSAMPLE, nullptr, nullptr, 0},
@@ -77,3 +79,5 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
     };
     return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }
+
+}  // namespace biquad_coeff_gen

@@ -8,9 +8,8 @@
 #include "coefficient_tables.h"
 #include "filter_routines.h"
 #include "res_balance.h"
-#include "se_library.h"
 
-using namespace biquad;
+namespace biquad_coeff_gen {
 
 namespace {
 
@@ -53,46 +52,9 @@ constexpr Coefficients kBypassCoefficients = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 }  // namespace
 
-// Every member starts cleared; the host's first event on each input and
-// setting pin after Open sets the values that matter.
-Module::Module(HostCallback callback, intptr_t host_value)
-    : SEModule_base(callback, host_value),
-      m_pitch(nullptr),
-      m_res(nullptr),
-      m_gain(nullptr),
-      m_a0(nullptr),
-      m_a1(nullptr),
-      m_a2(nullptr),
-      m_b1(nullptr),
-      m_b2(nullptr),
-      m_res_balance(1.0f),
-      m_freq_scale(0.0f),
-      m_a0_pin(nullptr),
-      m_a1_pin(nullptr),
-      m_a2_pin(nullptr),
-      m_b1_pin(nullptr),
-      m_b2_pin(nullptr),
-      m_function_pin(nullptr),
-      m_sleep_reload(0),
-      m_pitch_streaming(0),
-      m_res_streaming(0),
-      m_gain_streaming(0),
-      m_controls_streaming(0),
-      m_quality(0),
-      m_freq_mode(0),
-      m_filter_type(0),
-      m_fill_block(-1),
-      m_filter_function(0),
-      m_active(0),
-      m_cascade(0),
-      m_res_balancing(0),
-      m_engine_output(0) {}
-
-Module::~Module() {}
-
 void Module::Open() {
     SEModule_base::Open();
-    m_sleep_reload = BlockSize();
+    m_settled.Open(BlockSize());
     const float sample_rate = RateForTables(SampleRate());
     SetRateValues(sample_rate);
     // The tables are shared by every instance: rebuilt only for a new rate.
@@ -121,20 +83,20 @@ void Module::PinStatusChanged(SEPin* pin) {
             m_gain_streaming = streaming;
             break;
         case kFilterTypePin:
-            SelectRoutine(clock);
+            ChooseRoutine(clock);
             break;
         case kActivePin:
             if (m_active == 0) {
                 TurnOff(clock);
             } else {
-                SelectRoutine(clock);
+                ChooseRoutine(clock);
             }
             break;
         case kFreqModePin:
             // Copied now: a later Open at another rate leaves this instance's
             // scale as it was until its next mode event.
             m_freq_scale = m_freq_mode == kModeKhz ? s_khz_scale : s_hz_scale;
-            SelectRoutine(clock);
+            ChooseRoutine(clock);
             break;
         case kCascadePin:
         case kResBalancingPin:
@@ -155,7 +117,7 @@ void Module::TurnOff(int32_t clock) {
     ReportCoefficients(clock, PIN_ONE_OFF);
 }
 
-void Module::SelectRoutine(int32_t clock) {
+void Module::ChooseRoutine(int32_t clock) {
     m_res_balance = 1.0f;
     if (m_active == 0) return;  // stays on ProcessOff until Active turns ON
     if (m_filter_type == kTypeOff) {
@@ -185,11 +147,7 @@ void Module::UpdateOutputStatus(int32_t clock) {
         if (m_quality != 0) m_controls_streaming = 0;
         ReportCoefficients(clock, status);
     }
-    if (status == PIN_STREAMING) {
-        m_sleep.Stop();
-    } else {
-        m_sleep.Restart(m_sleep_reload);
-    }
+    m_settled.Reported(status);
 }
 
 void Module::Report(SEPin* pin, int32_t clock, int32_t status) {
@@ -205,12 +163,12 @@ void Module::ReportCoefficients(int32_t clock, int32_t status) {
 }
 
 void Module::ProcessOff(int32_t start_offset, int32_t sample_count) {
-    CountTowardsSleep(m_sleep, sample_count);
+    CountTowardsSleep(m_settled.countdown(), sample_count);
     FillBlock(kOffCoefficients, start_offset, sample_count);
 }
 
 void Module::ProcessBypass(int32_t start_offset, int32_t sample_count) {
-    CountTowardsSleep(m_sleep, sample_count);
+    CountTowardsSleep(m_settled.countdown(), sample_count);
     FillBlock(kBypassCoefficients, start_offset, sample_count);
 }
 
@@ -230,3 +188,5 @@ void Module::WriteFirstSample(const Coefficients& c) {
     m_b1[0] = c.b1;
     m_b2[0] = c.b2;
 }
+
+}  // namespace biquad_coeff_gen

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 // Users' patches store connections and settings by these indices: never
 // reorder, reuse or remove one.
@@ -60,6 +60,6 @@ enum FilterFunction : int16_t { kFunctionOff = 0, kFunctionBypass = 1, kFunction
 // "Cascade" entries "1" to "8" are stored as 0 to 7.
 constexpr int16_t kCascadeChoices = 8;
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen
 
 #endif

@@ -33,7 +33,7 @@
 #include "pole_rounding.h"
 #include "table_reading.h"
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 struct Coefficients {
     float a0, a1, a2, b1, b2;
@@ -465,6 +465,6 @@ struct Allpass {
     }
 };
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen
 
 #endif

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 float s_sample_rate = 0.0f;
 float s_nyquist = 0.0f;
@@ -127,4 +127,4 @@ void BuildTables(float sample_rate) {
     BuildSet(s_oct_tan, s_oct_cot, s_oct_sin, s_oct_cos, OctaveEntry);
 }
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen

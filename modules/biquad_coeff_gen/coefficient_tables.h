@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 // Entries 0 to 2048: the linear set ends at the Nyquist frequency (entry 2048).
 constexpr int32_t kTableLastEntry = 2048;
@@ -65,6 +65,6 @@ bool TablesNeedRebuild(float sample_rate);
 // standard trigonometric functions: Open only, never while processing.
 void BuildTables(float sample_rate);
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen
 
 #endif

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 struct DoublePair {
     __m128d v;
@@ -88,6 +88,6 @@ inline DoublePair LoadWidened<DoublePair>(const float* p) {
 
 inline void StoreAsFloats(float* p, double a) { *p = static_cast<float>(a); }
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen
 
 #endif

@@ -9,9 +9,11 @@
 
 #include "biquad_module.h"
 
+namespace biquad_coeff_gen {
+
 template <class Formula, class Cutoff>
 void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
-    CountTowardsSleep(m_sleep, sample_count);
+    CountTowardsSleep(m_settled.countdown(), sample_count);
     // An empty call may come with a start offset at the end of the buffers:
     // read nothing there.
     if (sample_count <= 0) return;
@@ -20,7 +22,7 @@ void Module::ProcessFilter(int32_t start_offset, int32_t sample_count) {
         return;
     }
     // Computed at one place for both block shapes: one copy of the formula.
-    const biquad::Coefficients c = ComputeAt<Formula, Cutoff>(start_offset);
+    const Coefficients c = ComputeAt<Formula, Cutoff>(start_offset);
     if (m_fill_block != 0) {
         FillBlock(c, start_offset, sample_count);
     } else {
@@ -38,13 +40,13 @@ double Module::Resonance(float res, float balance) {
 }
 
 template <class Formula, class Cutoff>
-biquad::Coefficients Module::ComputeAt(int32_t position) {
+Coefficients Module::ComputeAt(int32_t position) {
     const auto factors =
         Formula::Prepare(Resonance<Formula>(m_res[position], m_res_balance),
                          static_cast<double>(m_gain[position]));
-    const auto at = biquad::PositionInTables(Cutoff::Position(static_cast<double>(m_pitch[position]), m_freq_scale),
+    const auto at = PositionInTables(Cutoff::Position(static_cast<double>(m_pitch[position]), m_freq_scale),
                                              Formula::Reader::kTop);
-    return biquad::ToFloats<Formula>(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
+    return ToFloats<Formula>(Formula::Evaluate(factors, Formula::Reader::Read(Cutoff::Tables(), at)));
 }
 
 // Four samples at a time while four remain (two DoublePairs per value), then
@@ -52,10 +54,8 @@ biquad::Coefficients Module::ComputeAt(int32_t position) {
 // bits.
 template <class Formula, class Cutoff>
 void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
-    using biquad::DoublePair;
-    using biquad::LoadWidened;
     // Locals: the output stores could otherwise alias the float members.
-    const biquad::TableSet tables = Cutoff::Tables();
+    const TableSet tables = Cutoff::Tables();
     const float freq_scale = m_freq_scale;
     const float balance = m_res_balance;
     const float* pitch = m_pitch;
@@ -77,7 +77,7 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     auto read = [&](auto number, int32_t i) {
         using T = decltype(number);
         const T position = Cutoff::Position(LoadWidened<T>(pitch + i), freq_scale);
-        return Formula::Reader::Read(tables, biquad::PositionInTables(position, Formula::Reader::kTop));
+        return Formula::Reader::Read(tables, PositionInTables(position, Formula::Reader::kTop));
     };
     // What the first pass over a chunk keeps for a sample (or pair): its
     // table values, or, where Res/Q (and Gain) are read every sample, the
@@ -101,7 +101,7 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     };
     // One sample, with the stability rounding of b1 and b2.
     auto finish_one = [&](int32_t i, const auto& fetched) {
-        const biquad::Coefficients c = biquad::ToFloats<Formula>(evaluate(fetched));
+        const Coefficients c = ToFloats<Formula>(evaluate(fetched));
         a0[i] = c.a0;
         a1[i] = c.a1;
         a2[i] = c.a2;
@@ -113,13 +113,13 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
     auto finish_four = [&](int32_t i, const auto& first, const auto& second) {
         const auto c = evaluate(first);
         const auto d = evaluate(second);
-        biquad::StoreAsFloats(a0 + i, c.a0);
-        biquad::StoreAsFloats(a1 + i, c.a1);
-        biquad::StoreAsFloats(a2 + i, c.a2);
-        biquad::StoreAsFloats(a0 + i + 2, d.a0);
-        biquad::StoreAsFloats(a1 + i + 2, d.a1);
-        biquad::StoreAsFloats(a2 + i + 2, d.a2);
-        return biquad::StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, d.b1, c.b2, d.b2);
+        StoreAsFloats(a0 + i, c.a0);
+        StoreAsFloats(a1 + i, c.a1);
+        StoreAsFloats(a2 + i, c.a2);
+        StoreAsFloats(a0 + i + 2, d.a0);
+        StoreAsFloats(a1 + i + 2, d.a1);
+        StoreAsFloats(a2 + i + 2, d.a2);
+        return StoreDenominatorPlainly(b1 + i, b2 + i, c.b1, d.b1, c.b2, d.b2);
     };
 
     // The samples go in chunks of pairs, in two passes: the first fetches a
@@ -146,7 +146,7 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         const int32_t next_pairs = pairs_from(next);
         __m128 reach = _mm_setzero_ps();
         for (int32_t k = 0; k < pairs; k += 2) {
-            reach = biquad::FartherReach(finish_four(i + 2 * k, chunk[k], chunk[k + 1]), reach);
+            reach = FartherReach(finish_four(i + 2 * k, chunk[k], chunk[k + 1]), reach);
             if (k < next_pairs) {  // next_pairs is even too
                 chunk[k] = fetch(DoublePair{}, next + 2 * k);
                 chunk[k + 1] = fetch(DoublePair{}, next + 2 * k + 2);
@@ -156,15 +156,17 @@ void Module::ComputeEverySample(int32_t start_offset, int32_t sample_count) {
         // most) go through the same single-sample path: one copy of it per
         // routine keeps the library small.
         const bool last = pairs == 0;
-        if (last || biquad::AnyMayLeaveCircle(reach)) {
+        if (last || AnyMayLeaveCircle(reach)) {
             const int32_t stop = last ? end : next;
             for (int32_t j = i; j < stop; ++j)
-                if (last || biquad::MayLeaveCircle(b1[j], b2[j])) finish_one(j, fetch(0.0, j));
+                if (last || MayLeaveCircle(b1[j], b2[j])) finish_one(j, fetch(0.0, j));
         }
         if (last) break;
         i = next;
         pairs = next_pairs;
     }
 }
+
+}  // namespace biquad_coeff_gen
 
 #endif

@@ -26,7 +26,7 @@
 
 #include "double_pair.h"
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 constexpr double kFloatBelowOne = 1.0 - 0x1p-24;
 
@@ -116,6 +116,6 @@ inline bool AnyMayLeaveCircle(__m128 reach) {
     return _mm_movemask_ps(_mm_cmpge_ps(reach, _mm_set1_ps(kCircleReach))) != 0;
 }
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen
 
 #endif

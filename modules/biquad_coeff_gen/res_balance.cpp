@@ -1,6 +1,6 @@
 #include "res_balance.h"
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 const float kResBalance[kResBalanceRows][kCascadeChoices] = {
     // sections: 1      2        3        4        5        6        7        8
@@ -41,4 +41,4 @@ float ResBalanceFactor(int16_t type, int16_t cascade, bool auto_balancing) {
     return kResBalance[row][ColumnOf(cascade)];
 }
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen

@@ -8,7 +8,7 @@
 
 #include "biquad_pins.h"
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 // Rows: LPF A to E, HPF A to E, BPF Peak. Columns: "Cascade" 1 to 8 sections.
 constexpr int kResBalanceRows = 11;
@@ -19,6 +19,6 @@ extern const float kResBalance[kResBalanceRows][kCascadeChoices];
 // A cascade index outside "1" to "8" counts as the nearest entry.
 float ResBalanceFactor(int16_t type, int16_t cascade, bool auto_balancing);
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen
 
 #endif

@@ -11,7 +11,7 @@
 #include "coefficient_tables.h"
 #include "double_pair.h"
 
-namespace biquad {
+namespace biquad_coeff_gen {
 
 // The four tables of one frequency mode.
 struct TableSet {
@@ -167,6 +167,6 @@ struct ReadSinCos {
     }
 };
 
-}  // namespace biquad
+}  // namespace biquad_coeff_gen
 
 #endif

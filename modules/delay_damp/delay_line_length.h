@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+namespace delay_damp {
+
 // Line length in samples per "Max Delay(s)" list value, for sample rates up
 // to 48 kHz. Powers of two, so that every index wraps with a mask; the list
 // texts are the seconds each length holds at 48 kHz.
@@ -36,5 +38,7 @@ inline int32_t DelayLineLength(int32_t max_delay, float sample_rate) {
         if (sample_rate > band_top_hz) length *= 2;
     return length;
 }
+
+}  // namespace delay_damp
 
 #endif

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "float_bits.h"
+
 #include "pitch_tables.h"
 
 namespace multi_osc {

@@ -2,8 +2,8 @@
 // block by block, towards random targets drawn at the chosen rate, like the
 // slow detuning of an analogue oscillator. All waves share it, so their
 // tuning ratios stay exact while the whole sound drifts.
-#ifndef MODULES_MULTI_OSC_ANALOGUE_DRIFT_H
-#define MODULES_MULTI_OSC_ANALOGUE_DRIFT_H
+#ifndef MULTI_OSC_ANALOGUE_DRIFT_H
+#define MULTI_OSC_ANALOGUE_DRIFT_H
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 // The frequency-limit arithmetic: how many harmonics of a wave fit below the
 // limit, and the reference frequency the limit systems measure against.
-#ifndef MODULES_MULTI_OSC_HARMONIC_LIMIT_H
-#define MODULES_MULTI_OSC_HARMONIC_LIMIT_H
+#ifndef MULTI_OSC_HARMONIC_LIMIT_H
+#define MULTI_OSC_HARMONIC_LIMIT_H
 
 #include <stdint.h>
 

@@ -1,11 +1,13 @@
 // What the host learns about the oscillator before creating it: its texts and
 // its 38 pins.
 #include "multi_osc_module.h"
+
+#include "se_library.h"
 #include "se_pin_table.h"
 
-using namespace multi_osc;
+#include "multi_osc_pins.h"
 
-SE_MODULE_LIBRARY(Module)
+SE_MODULE_LIBRARY(multi_osc::Module)
 
 const SEModuleTexts kModuleTexts = {
     "TZ_Multi_Osc2_V2_4_2k",
@@ -35,6 +37,8 @@ const SEModuleTexts kModuleTexts = {
     "\n"
     "Free to use in any project, commercial or not. Provided as is, without warranty of any kind.",
 };
+
+namespace multi_osc {
 
 namespace {
 
@@ -118,3 +122,5 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
         &m_increment_buffer, &m_link};
     return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }
+
+}  // namespace multi_osc

@@ -5,9 +5,10 @@
 #include <atomic>
 
 #include "float_bits.h"
+
 #include "pitch_tables.h"
 
-using namespace multi_osc;
+namespace multi_osc {
 
 namespace {
 
@@ -92,12 +93,12 @@ void Module::PinStatusChanged(SEPin* pin) {
     }
     if (index >= kTuning1Pin && index < kTuning1Pin + kWaveCount) {
         m_tuning_streaming[index - kTuning1Pin] = streams ? 1 : 0;
-        SelectRenderer();
+        ChooseRoutine();
         return;
     }
     if (index >= kPhasePw1Pin && index < kPhasePw1Pin + kWaveCount) {
         m_phase_streaming[index - kPhasePw1Pin] = streams ? 1 : 0;
-        SelectRenderer();
+        ChooseRoutine();
         return;
     }
 
@@ -105,7 +106,7 @@ void Module::PinStatusChanged(SEPin* pin) {
         case kRootPitchPin:
             m_root_streaming = streams ? 1 : 0;
             SetRootIncrement(pin->CurrentValue());
-            SelectRenderer();
+            ChooseRoutine();
             break;
         case kDriftDepthPin:
             SetDriftDepth(streams, streams ? 1.0f : pin->CurrentValue());
@@ -124,7 +125,7 @@ void Module::PinStatusChanged(SEPin* pin) {
                     for (double& phase : m_phase) phase = 0.0;
                 m_prev_sync = value;
             }
-            SelectRenderer();
+            ChooseRoutine();
             break;
         case kFreqLimitPin: {
             const float limit = 10.0f * pin->CurrentValue();  // 1 V reads as 1 Hz
@@ -133,7 +134,7 @@ void Module::PinStatusChanged(SEPin* pin) {
         }
         case kPitchModePin:
             if (SEPin* const root = BuiltPin(kRootPitchPin)) SetRootIncrement(root->CurrentValue());
-            SelectRenderer();
+            ChooseRoutine();
             break;
         case kHoldPin:
             HoldChanged();
@@ -142,7 +143,7 @@ void Module::PinStatusChanged(SEPin* pin) {
             ActiveChanged();
             break;
         default:
-            SelectRenderer();
+            ChooseRoutine();
             break;
     }
 }
@@ -154,7 +155,7 @@ void Module::ReportOutput(int32_t status) {
 void Module::HoldChanged() {
     if (m_hold == 0 && m_active != 0) {
         ReportOutput(PIN_STREAMING);
-        SelectRenderer();
+        ChooseRoutine();
         return;
     }
     SetProcessFunction(kRoutines[kHold]);
@@ -171,7 +172,7 @@ void Module::ActiveChanged() {
             return;
         }
         ReportOutput(PIN_STREAMING);
-        SelectRenderer();
+        ChooseRoutine();
         return;
     }
     for (double& phase : m_phase) phase = 0.0;
@@ -188,7 +189,7 @@ int32_t Module::ActiveWaveCount() const {
     return m_active_waves < kWaveCount ? m_active_waves : kWaveCount;
 }
 
-void Module::SelectRenderer() {
+void Module::ChooseRoutine() {
     if (m_hold != 0 || m_active == 0) return;  // ProcessHold or ProcessSilence stays
 
     // Only waves that are rendered and switched on count.
@@ -215,3 +216,5 @@ void Module::SelectRenderer() {
     else
         SetProcessFunction(kRoutines[kSyncExactLinear]);
 }
+
+}  // namespace multi_osc

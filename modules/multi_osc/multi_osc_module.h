@@ -8,16 +8,19 @@
 // This class is the module shell: pins, notifications and the choice of the
 // processing routine. The per-sample work lives in wave_kernels.h, the pitch
 // conversion in pitch_tables.h and the drift in analogue_drift.h.
-#ifndef MODULES_MULTI_OSC_MULTI_OSC_MODULE_H
-#define MODULES_MULTI_OSC_MULTI_OSC_MODULE_H
+#ifndef MULTI_OSC_MULTI_OSC_MODULE_H
+#define MULTI_OSC_MULTI_OSC_MODULE_H
 
 #include <stdint.h>
 
+#include "SEModule_base.h"
+
 #include "analogue_drift.h"
 #include "multi_osc_pins.h"
-#include "se_library.h"
 
-class Module : public SEModule_base, private multi_osc::AnalogueDrift {
+namespace multi_osc {
+
+class Module : public SEModule_base, private AnalogueDrift {
 public:
     Module(HostCallback callback, intptr_t host_value);
 
@@ -65,7 +68,7 @@ private:
     void SetRootIncrement(float pitch);
     void HoldChanged();
     void ActiveChanged();
-    void SelectRenderer();
+    void ChooseRoutine();
     void ReportOutput(int32_t status);
     int32_t ActiveWaveCount() const;  // "# Active Waves", held to 0 to 4
 
@@ -80,13 +83,13 @@ private:
 
     // ---- Pin buffers and values (bound to the pins; the host keeps them current)
     float* m_wave_out = nullptr;
-    float* m_level[multi_osc::kWaveCount] = {};
-    float* m_tuning[multi_osc::kWaveCount] = {};
-    float* m_phase_pw[multi_osc::kWaveCount] = {};
-    int32_t m_harmonic_count[multi_osc::kWaveCount] = {1, 1, 1, 1};
-    float m_level_value[multi_osc::kWaveCount] = {};  // static level, 1.0 while streaming; +0.0 skips waves 2-4
-    int32_t m_tuning_streaming[multi_osc::kWaveCount] = {};
-    int32_t m_phase_streaming[multi_osc::kWaveCount] = {};
+    float* m_level[kWaveCount] = {};
+    float* m_tuning[kWaveCount] = {};
+    float* m_phase_pw[kWaveCount] = {};
+    int32_t m_harmonic_count[kWaveCount] = {1, 1, 1, 1};
+    float m_level_value[kWaveCount] = {};  // static level, 1.0 while streaming; +0.0 skips waves 2-4
+    int32_t m_tuning_streaming[kWaveCount] = {};
+    int32_t m_phase_streaming[kWaveCount] = {};
     float* m_root_pitch = nullptr;
     float* m_sync = nullptr;
     float* m_freq_limit = nullptr;
@@ -96,7 +99,7 @@ private:
     float m_prev_sync = -1.0f;            // last "Sync" value seen
     float m_limit_hz = 1.0f;              // frequency limit in Hz, at least 1
     double m_root_increment = 0.0;        // cycles per sample, from the latest notification
-    double m_phase[multi_osc::kWaveCount] = {};  // cycles, in [0, 1) between blocks
+    double m_phase[kWaveCount] = {};  // cycles, in [0, 1) between blocks
     float m_linear_scale = 0.0f;          // s_khz_scale or s_hz_scale of the linear pitch mode
     uint32_t m_noise_acc = 0;
     uint32_t m_noise_key = 0;
@@ -119,10 +122,10 @@ private:
         int32_t harmonic_count = 0;  // 0: nothing remembered yet
         int32_t harmonics = 0;
     };
-    HarmonicsMemo m_harmonics_memo[multi_osc::kWaveCount];
+    HarmonicsMemo m_harmonics_memo[kWaveCount];
     SEPin* m_status_pin = nullptr;       // "Wave.Out"
-    int16_t m_waveform[multi_osc::kWaveCount] = {};
-    int16_t m_harmonics[multi_osc::kWaveCount] = {};  // list values: 0 is 1 harmonic
+    int16_t m_waveform[kWaveCount] = {};
+    int16_t m_harmonics[kWaveCount] = {};  // list values: 0 is 1 harmonic
     int16_t m_pitch_mode = 0;
     int16_t m_mod_accuracy = 0;
     int16_t m_sync_accuracy = 0;
@@ -135,5 +138,7 @@ private:
     int16_t m_active_waves = 1;
     const uint32_t m_noise_seed;  // fixed per instance, different between instances, never 0
 };
+
+}  // namespace multi_osc
 
 #endif

@@ -1,6 +1,6 @@
 // The oscillator's pins, its waveform numbers and its list values.
-#ifndef MODULES_MULTI_OSC_MULTI_OSC_PINS_H
-#define MODULES_MULTI_OSC_MULTI_OSC_PINS_H
+#ifndef MULTI_OSC_MULTI_OSC_PINS_H
+#define MULTI_OSC_MULTI_OSC_PINS_H
 
 #include <stdint.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-using namespace multi_osc;
+namespace multi_osc {
 
 float s_sample_rate = 0.0f;
 float s_tables_sample_rate = 0.0f;  // 0 at load: the first Open always builds
@@ -91,7 +91,7 @@ float DriftRandom() {
     return static_cast<float>(static_cast<double>(signed_seed) * factor);
 }
 
-void multi_osc::PitchesToUnits(const float* pitch, float* units, int32_t count, float g) {
+void PitchesToUnits(const float* pitch, float* units, int32_t count, float g) {
     // Two passes per stretch of samples: the fine steps and fractions first,
     // then the table look-ups. In one pass each pair's chain from pitch to
     // table address to result is too long for the processor to overlap
@@ -131,3 +131,5 @@ void multi_osc::PitchesToUnits(const float* pitch, float* units, int32_t count, 
     if (count % 2 != 0)
         units[count - 1] = static_cast<float>(PitchToIncrement<Rounding::kFloor>(pitch[count - 1]) * g);
 }
+
+}  // namespace multi_osc

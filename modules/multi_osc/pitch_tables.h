@@ -7,8 +7,8 @@
 // never opens one instance while another of the same library processes, so
 // no lock is needed. The drift's random state is the exception: processing
 // on every thread advances it, atomically.
-#ifndef MODULES_MULTI_OSC_PITCH_TABLES_H
-#define MODULES_MULTI_OSC_PITCH_TABLES_H
+#ifndef MULTI_OSC_PITCH_TABLES_H
+#define MULTI_OSC_PITCH_TABLES_H
 
 #include <stdint.h>
 
@@ -38,21 +38,19 @@ struct alignas(16) WideFineExpPair {
     double base;
 };
 
-}  // namespace multi_osc
-
 // ---- Library-wide values (zero at load, except the drift seed) ------------
 extern float s_sample_rate;         // rate read by the latest Open of any instance
 extern float s_tables_sample_rate;  // rate the pitch and fine tables were built for
 extern double s_base_increment;     // cycles per sample of 13.75 Hz
 extern float s_khz_scale;           // "Khz" mode: pitch float (1 V = 1000 Hz) to cycles per sample
 extern float s_hz_scale;            // "Hz" mode: pitch float (1 V = 1 Hz) to cycles per sample
-extern float s_pitch_table[multi_osc::kPitchTableSize];  // Hz, entry i = 13.75 * 2^((i - 3600) / 120)
-extern float s_octave_table[2 * multi_osc::kOctaveRange + 1];  // entry k + 30 = 2^k
-extern multi_osc::FineExpPair s_fine_exp_table[multi_osc::kFineStepsPerOctave];
+extern float s_pitch_table[kPitchTableSize];  // Hz, entry i = 13.75 * 2^((i - 3600) / 120)
+extern float s_octave_table[2 * kOctaveRange + 1];  // entry k + 30 = 2^k
+extern FineExpPair s_fine_exp_table[kFineStepsPerOctave];
 // The same two tables widened to doubles (exactly: every float is a double),
 // for the loops that convert two pitches at a time.
-extern multi_osc::WideFineExpPair s_wide_fine_exp_table[multi_osc::kFineStepsPerOctave];
-extern double s_wide_octave_table[2 * multi_osc::kOctaveRange + 1];
+extern WideFineExpPair s_wide_fine_exp_table[kFineStepsPerOctave];
+extern double s_wide_octave_table[2 * kOctaveRange + 1];
 extern std::atomic<uint32_t> s_drift_seed;  // state of DriftRandom, shared by every instance
 
 void BuildPitchTable();
@@ -68,8 +66,6 @@ void PrepareLibraryTables(float sample_rate);
 float UsableSampleRate(float host_rate);
 // Next drift value in [-0.015, 0.015); one sequence for the whole library.
 float DriftRandom();
-
-namespace multi_osc {
 
 enum class Rounding { kNearest, kFloor };
 

@@ -3,8 +3,8 @@
 // computes in each lane exactly what its one-sample form computes (the same
 // operations on the same doubles, in the same order), so a sample renders to
 // the same bits in a pair or alone.
-#ifndef MODULES_MULTI_OSC_SAMPLE_PAIRS_H
-#define MODULES_MULTI_OSC_SAMPLE_PAIRS_H
+#ifndef MULTI_OSC_SAMPLE_PAIRS_H
+#define MULTI_OSC_SAMPLE_PAIRS_H
 
 #include <emmintrin.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // Reading a wave's table at a position: one sample at a time, and two at a
 // time for the rendering loops. Both give the same bits for the same position.
-#ifndef MODULES_MULTI_OSC_TABLE_READ_H
-#define MODULES_MULTI_OSC_TABLE_READ_H
+#ifndef MULTI_OSC_TABLE_READ_H
+#define MULTI_OSC_TABLE_READ_H
 
 #include <stdint.h>
 

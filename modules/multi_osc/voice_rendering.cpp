@@ -1,16 +1,18 @@
 // The oscillator's processing routines: rendering the four waves (per block
 // or per sample), hard sync, hold and silence.
+#include "multi_osc_module.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "float_bits.h"
+
 #include "harmonic_limit.h"
-#include "multi_osc_module.h"
 #include "pitch_tables.h"
 #include "wave_kernels.h"
 #include "wavetable_layout.h"
 
-using namespace multi_osc;
+namespace multi_osc {
 
 // ---- Pitch of one rendered call -------------------------------------------------
 // A Tuning float is the ratio divided by 10 (1.0 V is the root itself), hence
@@ -231,3 +233,5 @@ const ProcessFunctionRef Module::kRoutines[kRoutineCount] = {
     /* ProcessHold            */ ProcessRef<Module, &Module::ProcessHoldOrSilence<true>>(),
     /* ProcessSilence         */ ProcessRef<Module, &Module::ProcessHoldOrSilence<false>>(),
 };
+
+}  // namespace multi_osc

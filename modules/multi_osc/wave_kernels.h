@@ -2,8 +2,8 @@
 // cases (plain with a static phase offset, plain with a streaming one, pulse
 // and noise) and how a wave's phase advances. Every rendering routine of the
 // oscillator runs these same kernels; they test no mode inside their loops.
-#ifndef MODULES_MULTI_OSC_WAVE_KERNELS_H
-#define MODULES_MULTI_OSC_WAVE_KERNELS_H
+#ifndef MULTI_OSC_WAVE_KERNELS_H
+#define MULTI_OSC_WAVE_KERNELS_H
 
 #include <stdint.h>
 

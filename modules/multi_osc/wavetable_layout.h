@@ -1,7 +1,7 @@
 // The layout of the wavetable set that an outside provider shares over the
 // link pin: an array of table addresses indexed by waveform number.
-#ifndef MODULES_MULTI_OSC_WAVETABLE_LAYOUT_H
-#define MODULES_MULTI_OSC_WAVETABLE_LAYOUT_H
+#ifndef MULTI_OSC_WAVETABLE_LAYOUT_H
+#define MULTI_OSC_WAVETABLE_LAYOUT_H
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 // The panner's two inner loops. Each reads Audio_In at every sample and
 // rounds each output sample to float once, when storing it.
-#ifndef MODULES_PANNER_PAN_KERNELS_H
-#define MODULES_PANNER_PAN_KERNELS_H
+#ifndef PANNER_PAN_KERNELS_H
+#define PANNER_PAN_KERNELS_H
 
 #include <stdint.h>
 

@@ -6,8 +6,8 @@
 //
 // Gains are formed in double so that a routine rounds to float only once,
 // when it stores an output sample.
-#ifndef MODULES_PANNER_PAN_LAWS_H
-#define MODULES_PANNER_PAN_LAWS_H
+#ifndef PANNER_PAN_LAWS_H
+#define PANNER_PAN_LAWS_H
 
 #include "float_bits.h"
 

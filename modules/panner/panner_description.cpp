@@ -1,12 +1,13 @@
 // What the host learns about the panner before creating it: its texts and
 // its seven pins.
 #include "panner_module.h"
-#include "panner_pins.h"
+
+#include "se_library.h"
 #include "se_pin_table.h"
 
-using namespace panner;
+#include "panner_pins.h"
 
-SE_MODULE_LIBRARY(Module)
+SE_MODULE_LIBRARY(panner::Module)
 
 const SEModuleTexts kModuleTexts = {
     "TZ_Durove2",
@@ -29,6 +30,8 @@ const SEModuleTexts kModuleTexts = {
     "Free to use in any project, commercial or not. Provided as is, without warranty of any kind.",
 };
 
+namespace panner {
+
 namespace {
 
 // In pin order (see panner::Pin).
@@ -49,3 +52,5 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
                                         &m_pan_mode, &m_volume_mode};
     return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }
+
+}  // namespace panner

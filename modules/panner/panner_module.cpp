@@ -1,18 +1,18 @@
+// The panner's shell and routines: Open, the notifications, the routine
+// table and the status reports.
 #include "panner_module.h"
-
-#include <cmath>
 
 #include "pan_kernels.h"
 #include "pan_laws.h"
 #include "panner_pins.h"
 #include "volume_laws.h"
 
-using namespace panner;
+namespace panner {
 
 template <class PanLaw, class VolumeLaw>
 void Module::ProcessPan(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;  // a block of no samples writes nothing
-    CountTowardsSleep(m_sleep, sample_count);
+    CountTowardsSleep(m_settled.countdown(), sample_count);
 
     const float* audio = m_audio_in + start_offset;
     const float* volume = m_volume + start_offset;
@@ -29,7 +29,7 @@ void Module::ProcessPan(int32_t start_offset, int32_t sample_count) {
 
 void Module::ProcessSilence(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;
-    CountTowardsSleep(m_sleep, sample_count);
+    CountTowardsSleep(m_settled.countdown(), sample_count);
     for (int32_t i = start_offset; i < start_offset + sample_count; ++i) {
         m_left_out[i] = 0.0f;
         m_right_out[i] = 0.0f;
@@ -38,28 +38,20 @@ void Module::ProcessSilence(int32_t start_offset, int32_t sample_count) {
 
 namespace {
 
-// The twelve routines: one template instantiated per pan law and volume law.
-constexpr auto ProcessBalancedLinear = &Module::ProcessPan<BalancedPan, LinearVolume>;
-constexpr auto ProcessBalancedAnalogue = &Module::ProcessPan<BalancedPan, AnalogueVolume>;
-constexpr auto ProcessAnalogueLinear = &Module::ProcessPan<AnaloguePan, LinearVolume>;
-constexpr auto ProcessAnalogueAnalogue = &Module::ProcessPan<AnaloguePan, AnalogueVolume>;
-constexpr auto ProcessPeak1Linear = &Module::ProcessPan<Peak1Pan, LinearVolume>;
-constexpr auto ProcessPeak1Analogue = &Module::ProcessPan<Peak1Pan, AnalogueVolume>;
-constexpr auto ProcessPeak2Linear = &Module::ProcessPan<Peak2Pan, LinearVolume>;
-constexpr auto ProcessPeak2Analogue = &Module::ProcessPan<Peak2Pan, AnalogueVolume>;
-constexpr auto ProcessPeak3Linear = &Module::ProcessPan<Peak3Pan, LinearVolume>;
-constexpr auto ProcessPeak3Analogue = &Module::ProcessPan<Peak3Pan, AnalogueVolume>;
-constexpr auto ProcessEdgeLinear = &Module::ProcessPan<EdgePan, LinearVolume>;
-constexpr auto ProcessEdgeAnalogue = &Module::ProcessPan<EdgePan, AnalogueVolume>;
-
 // Rows: "Pan_Mode" entry value; columns: "Linear", "Analogue" volume law.
-constexpr ProcessFunctionRef kPanRoutines[kPanModeCount][2] = {
-    {ProcessRef<Module, ProcessBalancedLinear>(), ProcessRef<Module, ProcessBalancedAnalogue>()},
-    {ProcessRef<Module, ProcessAnalogueLinear>(), ProcessRef<Module, ProcessAnalogueAnalogue>()},
-    {ProcessRef<Module, ProcessPeak1Linear>(), ProcessRef<Module, ProcessPeak1Analogue>()},
-    {ProcessRef<Module, ProcessPeak2Linear>(), ProcessRef<Module, ProcessPeak2Analogue>()},
-    {ProcessRef<Module, ProcessPeak3Linear>(), ProcessRef<Module, ProcessPeak3Analogue>()},
-    {ProcessRef<Module, ProcessEdgeLinear>(), ProcessRef<Module, ProcessEdgeAnalogue>()},
+constexpr ProcessFunctionRef kRoutines[kPanModeCount][2] = {
+    {ProcessRef<Module, &Module::ProcessPan<BalancedPan, LinearVolume>>(),
+     ProcessRef<Module, &Module::ProcessPan<BalancedPan, AnalogueVolume>>()},
+    {ProcessRef<Module, &Module::ProcessPan<AnaloguePan, LinearVolume>>(),
+     ProcessRef<Module, &Module::ProcessPan<AnaloguePan, AnalogueVolume>>()},
+    {ProcessRef<Module, &Module::ProcessPan<Peak1Pan, LinearVolume>>(),
+     ProcessRef<Module, &Module::ProcessPan<Peak1Pan, AnalogueVolume>>()},
+    {ProcessRef<Module, &Module::ProcessPan<Peak2Pan, LinearVolume>>(),
+     ProcessRef<Module, &Module::ProcessPan<Peak2Pan, AnalogueVolume>>()},
+    {ProcessRef<Module, &Module::ProcessPan<Peak3Pan, LinearVolume>>(),
+     ProcessRef<Module, &Module::ProcessPan<Peak3Pan, AnalogueVolume>>()},
+    {ProcessRef<Module, &Module::ProcessPan<EdgePan, LinearVolume>>(),
+     ProcessRef<Module, &Module::ProcessPan<EdgePan, AnalogueVolume>>()},
 };
 
 constexpr ProcessFunctionRef kNothing = ProcessRef<SEModule_base, &SEModule_base::ProcessNothing>();
@@ -68,7 +60,7 @@ constexpr ProcessFunctionRef kNothing = ProcessRef<SEModule_base, &SEModule_base
 
 void Module::Open() {
     SEModule_base::Open();
-    m_sleep_reload = BlockSize();
+    m_settled.Open(BlockSize());
     // Null where the host counted fewer pins than the panner describes (or
     // none): such a host gets no status reports rather than a write past
     // the pin array. Asked of this open's pins, so a later open with
@@ -105,17 +97,13 @@ void Module::PinStatusChanged(SEPin* pin) {
     m_controls_streaming = m_pan_streaming + m_volume_streaming;
     const int32_t state = OutputState();
     ReportOutputs(state);
-    if (state == PIN_ONE_OFF) {
-        m_sleep.Restart(m_sleep_reload);
-    } else {
-        m_sleep.Stop();
-    }
+    m_settled.Reported(state);
 }
 
 void Module::ChooseRoutine() {
     const int32_t column = m_volume_mode == kLinearVolumeMode ? 0 : 1;
     if (m_pan_mode >= 0 && m_pan_mode < kPanModeCount) {
-        SetProcessFunction(kPanRoutines[m_pan_mode][column]);
+        SetProcessFunction(kRoutines[m_pan_mode][column]);
     } else if (CurrentProcessFunction().entry == kNothing.entry) {
         // An unknown pan law keeps the law in place. With none chosen yet the
         // outputs are written silent rather than left as the host's buffers
@@ -127,9 +115,7 @@ void Module::ChooseRoutine() {
 // Left and Right can change while any of Audio_In, Pan or Volume streams,
 // unless Audio_In or Volume holds a static 0 (or a NaN, which counts as 0).
 int32_t Module::OutputState() const {
-    const float level = m_audio_level * m_volume_level;
-    if (level == 0.0f || std::isnan(level)) return PIN_ONE_OFF;
-    return m_audio_streaming + m_controls_streaming != 0 ? PIN_STREAMING : PIN_ONE_OFF;
+    return ScaledOutputState(m_audio_level * m_volume_level, m_audio_streaming + m_controls_streaming);
 }
 
 void Module::ReportOutputs(int32_t state) {
@@ -137,3 +123,5 @@ void Module::ReportOutputs(int32_t state) {
     if (m_left_pin != nullptr) m_left_pin->TransmitStatus(clock, state);
     if (m_right_pin != nullptr) m_right_pin->TransmitStatus(clock, state);
 }
+
+}  // namespace panner

@@ -3,24 +3,25 @@
 // answers the notifications and installs the routine for the chosen laws;
 // the laws and loops themselves live in pan_laws.h, volume_laws.h and
 // pan_kernels.h.
-#ifndef MODULES_PANNER_PANNER_MODULE_H
-#define MODULES_PANNER_PANNER_MODULE_H
+#ifndef PANNER_PANNER_MODULE_H
+#define PANNER_PANNER_MODULE_H
 
 #include <stdint.h>
 
-#include "se_library.h"
+#include "SEModule_base.h"
+#include "settled_outputs.h"
+
+namespace panner {
 
 class Module : public SEModule_base {
 public:
     Module(HostCallback callback, intptr_t host_value) : SEModule_base(callback, host_value) {}
-    ~Module() override {}
 
     bool DescribePin(int32_t index, SEPinProperties* properties) override;
     void Open() override;
     void PinStatusChanged(SEPin* pin) override;
 
-    // One routine per pan law and volume law; the table in panner_module.cpp
-    // gives each instantiation its name (ProcessBalancedLinear ...).
+    // One routine per pan law and volume law (the table in panner_module.cpp).
     template <class PanLaw, class VolumeLaw>
     void ProcessPan(int32_t start_offset, int32_t sample_count);
     // Runs while "Pan_Mode" holds no known law and no law was chosen before.
@@ -42,8 +43,7 @@ private:
     float m_volume_level = 0.0f;
     SEPin* m_left_pin = nullptr;  // null when the host built fewer pins
     SEPin* m_right_pin = nullptr;
-    int32_t m_sleep_reload = 0;     // samples: one block size, read at open
-    SleepCountdown m_sleep;         // runs while the outputs are reported settled
+    SettledOutputs m_settled;  // the countdown to sleep while the outputs are reported settled
     int32_t m_pan_streaming = 0;
     int32_t m_volume_streaming = 0;
     int32_t m_audio_streaming = 0;
@@ -51,5 +51,7 @@ private:
     int16_t m_pan_mode = 0;
     int16_t m_volume_mode = 0;
 };
+
+}  // namespace panner
 
 #endif

@@ -1,6 +1,6 @@
 // The panner's pins and mode lists.
-#ifndef MODULES_PANNER_PANNER_PINS_H
-#define MODULES_PANNER_PANNER_PINS_H
+#ifndef PANNER_PANNER_PINS_H
+#define PANNER_PANNER_PINS_H
 
 #include <stdint.h>
 

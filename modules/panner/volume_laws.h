@@ -1,7 +1,7 @@
 // The two volume laws: the factor a volume sample (1.0 = 10 V = unity gain)
 // applies to the signal. Used unclamped, in double like the pan gains.
-#ifndef MODULES_PANNER_VOLUME_LAWS_H
-#define MODULES_PANNER_VOLUME_LAWS_H
+#ifndef PANNER_VOLUME_LAWS_H
+#define PANNER_VOLUME_LAWS_H
 
 namespace panner {
 

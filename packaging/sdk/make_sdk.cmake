@@ -10,7 +10,7 @@
 #   src/host/            the development host: driver/ (under the tests), validation/
 #   src/test_support/    the helpers the project's own module tests use
 #   share/se_sdk2/       NewModule.cmake and its templates
-#   share/doc/se_sdk2/   the module developer's guide, the validator's page, the terms,
+#   share/doc/se_sdk2/   the module developer's guide and house style, the validator's page, the terms,
 #                        schema/ (JSON Schemas of patches and of validation declarations)
 cmake_minimum_required(VERSION 3.25)
 foreach(required SOURCE MODHOST MODHOST_EXE OUTPUT NAME VERSION)
@@ -56,7 +56,8 @@ set(SDK_VERSION ${VERSION})
 configure_file(${SOURCE}/packaging/sdk/se_sdk2ConfigVersion.cmake.in ${package}/se_sdk2ConfigVersion.cmake @ONLY)
 
 file(COPY ${SOURCE}/tools/new_module/ DESTINATION ${root}/share/se_sdk2)
-file(COPY ${SOURCE}/docs/writing-a-module.md ${SOURCE}/docs/validation.md ${SOURCE}/packaging/sdk/TERMS.txt
+file(COPY ${SOURCE}/docs/writing-a-module.md ${SOURCE}/docs/module_style.md ${SOURCE}/docs/validation.md
+     ${SOURCE}/packaging/sdk/TERMS.txt
      DESTINATION ${root}/share/doc/se_sdk2)
 file(COPY ${SOURCE}/docs/schema DESTINATION ${root}/share/doc/se_sdk2)
 file(MAKE_DIRECTORY ${root}/bin)

@@ -1,11 +1,12 @@
 // What the host learns about @NAME@ before creating it: its texts and pins.
 #include "@NAME@_module.h"
-#include "@NAME@_pins.h"
+
+#include "se_library.h"
 #include "se_pin_table.h"
 
-using namespace @NAME@;
+#include "@NAME@_pins.h"
 
-SE_MODULE_LIBRARY(Module)
+SE_MODULE_LIBRARY(@NAME@::Module)
 
 // The about text's first line is the module's title and its second the
 // "Ver:" line: the host shows both, and the Windows build makes the DLL's
@@ -18,6 +19,8 @@ const SEModuleTexts kModuleTexts = {
     "\n"
     "Audio_Out = Audio_In x Gain (Linear) or Audio_In x Gain x Gain (Squared); 10 V of Gain is unity.",
 };
+
+namespace @NAME@ {
 
 namespace {
 
@@ -37,3 +40,5 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
     void* const variables[kPinCount] = {&m_audio_in, &m_gain, &m_audio_out, &m_law};
     return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }
+
+}  // namespace @NAME@

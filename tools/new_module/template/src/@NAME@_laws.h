@@ -1,7 +1,7 @@
 // The per-sample arithmetic of @NAME@: each law as a small struct, so that
 // every processing routine is one template instantiated per law.
-#ifndef @GUARD@_LAWS_H
-#define @GUARD@_LAWS_H
+#ifndef @GUARD@_@GUARD@_LAWS_H
+#define @GUARD@_@GUARD@_LAWS_H
 
 #include <stdint.h>
 

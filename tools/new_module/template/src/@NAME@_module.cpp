@@ -1,16 +1,16 @@
+// The shell and routines of @NAME@: Open, the notifications, the routine
+// table and the status report.
 #include "@NAME@_module.h"
-
-#include <cmath>
 
 #include "@NAME@_laws.h"
 #include "@NAME@_pins.h"
 
-using namespace @NAME@;
+namespace @NAME@ {
 
 template <class Law, class GainRead>
 void Module::ProcessGain(int32_t start_offset, int32_t sample_count) {
     if (sample_count <= 0) return;  // a call of no samples reads and writes nothing
-    CountTowardsSleep(m_sleep, sample_count);
+    CountTowardsSleep(m_settled.countdown(), sample_count);
     GainRead::template Apply<Law>(m_audio_in + start_offset, m_gain + start_offset, m_audio_out + start_offset,
                                   sample_count);
 }
@@ -29,7 +29,7 @@ constexpr ProcessFunctionRef kRoutines[kLawCount][2] = {
 
 void Module::Open() {
     SEModule_base::Open();  // builds the pins first
-    m_sleep_reload = BlockSize();
+    m_settled.Open(BlockSize());
     // BuiltPin answers null for a pin the host did not give; PinAt would not.
     m_out_pin = BuiltPin(kAudioOutPin);
 }
@@ -54,11 +54,7 @@ void Module::PinStatusChanged(SEPin* pin) {
     // to sleep.
     const int32_t state = OutputState();
     if (m_out_pin != nullptr) m_out_pin->TransmitStatus(SampleClock(), state);
-    if (state == PIN_ONE_OFF) {
-        m_sleep.Restart(m_sleep_reload);
-    } else {
-        m_sleep.Stop();
-    }
+    m_settled.Reported(state);
 }
 
 void Module::ChooseRoutine() {
@@ -70,7 +66,7 @@ void Module::ChooseRoutine() {
 // The output can change while either input streams, unless one of them holds
 // a static 0 (or a NaN, which counts as 0).
 int32_t Module::OutputState() const {
-    const float level = m_audio_level * m_gain_level;
-    if (level == 0.0f || std::isnan(level)) return PIN_ONE_OFF;
-    return m_audio_streaming + m_gain_streaming != 0 ? PIN_STREAMING : PIN_ONE_OFF;
+    return ScaledOutputState(m_audio_level * m_gain_level, m_audio_streaming + m_gain_streaming);
 }
+
+}  // namespace @NAME@

@@ -1,19 +1,19 @@
 // The audio side of @NAME@: a gain with two laws. This class holds the pins,
 // answers the notifications and installs the routine for the chosen law and
 // the gain's streaming state; the arithmetic lives in @NAME@_laws.h.
-#ifndef @GUARD@_MODULE_H
-#define @GUARD@_MODULE_H
+#ifndef @GUARD@_@GUARD@_MODULE_H
+#define @GUARD@_@GUARD@_MODULE_H
 
 #include <stdint.h>
 
-#include "se_library.h"
+#include "SEModule_base.h"
+#include "settled_outputs.h"
 
 namespace @NAME@ {
 
 class Module : public SEModule_base {
 public:
     Module(HostCallback callback, intptr_t host_value) : SEModule_base(callback, host_value) {}
-    ~Module() override {}
 
     bool DescribePin(int32_t index, SEPinProperties* properties) override;
     void Open() override;
@@ -43,8 +43,8 @@ private:
     // Null when the host gave fewer pins than described: such a host gets no
     // status reports rather than a write past the pin array.
     SEPin* m_out_pin = nullptr;
-    int32_t m_sleep_reload = 0;     // samples: one block size, read at open
-    SleepCountdown m_sleep;         // runs while the output is reported settled
+    // The countdown to sleep, running while the output is reported settled.
+    SettledOutputs m_settled;
 };
 
 }  // namespace @NAME@

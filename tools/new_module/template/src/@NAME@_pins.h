@@ -1,6 +1,6 @@
 // The pins of @NAME@ and the entries of its lists.
-#ifndef @GUARD@_PINS_H
-#define @GUARD@_PINS_H
+#ifndef @GUARD@_@GUARD@_PINS_H
+#define @GUARD@_@GUARD@_PINS_H
 
 #include <stdint.h>
 
