@@ -1,13 +1,13 @@
 // What the host learns about the delay line before creating it: its texts
 // and its twelve pins.
 #include "delay_module.h"
-
+#include "delay_pins.h"
 #include "se_library.h"
 #include "se_pin_table.h"
 
-#include "delay_pins.h"
+using namespace delay;
 
-SE_MODULE_LIBRARY(delay_damp::Module)
+SE_MODULE_LIBRARY(Module)
 
 const SEModuleTexts kModuleTexts = {
     "TZ_Delay_Damp",
@@ -29,11 +29,9 @@ const SEModuleTexts kModuleTexts = {
     "Terms of use: free for any use, commercial or not.\n"
     "Provided as is, without warranty of any kind."};
 
-namespace delay_damp {
-
 namespace {
 
-// In pin order (see delay_damp::Pin).
+// In pin order (see delay::Pin).
 constexpr SEPinDescription kPinDescriptions[kPinCount] = {
     {"Audio_In", DR_IN, DT_FSAMPLE, "0", nullptr, IO_SIGNAL_INPUT},
     {"Delay_Time", DR_IN, DT_FSAMPLE, "1.000", nullptr, 0},
@@ -61,5 +59,3 @@ bool Module::DescribePin(int32_t index, SEPinProperties* properties) {
                                         &m_time_mode, &m_sleep_mode, &m_mono_mode, &m_gate_in};
     return DescribePinFromTable(kPinDescriptions, variables, index, properties);
 }
-
-}  // namespace delay_damp

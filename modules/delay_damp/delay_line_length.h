@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-namespace delay_damp {
+namespace delay {
 
 // Line length in samples per "Max Delay(s)" list value, for sample rates up
 // to 48 kHz. Powers of two, so that every index wraps with a mask; the list
@@ -39,6 +39,6 @@ inline int32_t DelayLineLength(int32_t max_delay, float sample_rate) {
     return length;
 }
 
-}  // namespace delay_damp
+}  // namespace delay
 
 #endif

@@ -1,5 +1,3 @@
-// The delay's shell: Open, the pin notifications, the line memory, the
-// choice of the processing routine and the status reports.
 #include "delay_module.h"
 
 #include <algorithm>
@@ -7,15 +5,16 @@
 #include "delay_line_length.h"
 #include "delay_pins.h"
 #include "delay_time.h"
+#include "se_library.h"
 
-namespace delay_damp {
+using namespace delay;
 
 namespace {
 // Shared by every delay in the library and rewritten by each one's Open: the
 // line sizes and time factors follow the most recently opened instance.
 float s_sample_rate = 44100.0f;
-float s_factor_seconds = SecondsFactor(44100.0f);
-float s_factor_milliseconds = MillisecondsFactor(44100.0f);
+float s_factor_seconds = delay::SecondsFactor(44100.0f);
+float s_factor_milliseconds = delay::MillisecondsFactor(44100.0f);
 }  // namespace
 
 void Module::Open() {
@@ -30,10 +29,10 @@ void Module::Open() {
     // an instance opens at a usable one).
     // Written only when the rate changes: instances opening at once at the
     // rate in force then only read.
-    if (IsUsableRate(SampleRate()) && SampleRate() != s_sample_rate) {
+    if (delay::IsUsableRate(SampleRate()) && SampleRate() != s_sample_rate) {
         s_sample_rate = SampleRate();
-        s_factor_milliseconds = MillisecondsFactor(s_sample_rate);
-        s_factor_seconds = SecondsFactor(s_sample_rate);
+        s_factor_milliseconds = delay::MillisecondsFactor(s_sample_rate);
+        s_factor_seconds = delay::SecondsFactor(s_sample_rate);
     }
     m_mono_mode = 0;
     m_gate_armed = 0;
@@ -111,27 +110,30 @@ void Module::PinStatusChanged(SEPin* pin) {
 
     // While on, every notification reports the output as moving again.
     ReportOutput(SampleClock(), PIN_STREAMING);
-    m_settle.Stop();
+    m_settle_watch = 0;
+    m_settle_block_counts = 0;
+    m_settle_at_next_block = 0;
     if (m_sleep_mode != 0) {
         // Only a silent static input lets the output settle at 0.
-        m_settle.Restart(m_audio_level == 0.0f, SettleSamples(s_sample_rate, m_time_level, m_time_factor));
+        m_settle_watch = m_audio_level == 0.0f ? 1 : 0;
+        m_settle_reload = delay::SettleSamples(s_sample_rate, m_time_level, m_time_factor);
+        m_settle_countdown = m_settle_reload;
     }
-    ChooseRoutine();
+    SetProcessFunction(MainRoutine());
 }
 
-void Module::ChooseRoutine() {
+ProcessFunctionRef Module::MainRoutine() const {
     const bool no_feedback = m_feedback_level == 0.0f;
-    RoutineId routine;
-    if (m_mode == kModeStaticTime) {
-        routine = no_feedback ? kStaticTimeDry : kStaticTime;
-    } else if (static_cast<float>(m_damping_streaming + m_feedback_streaming) * m_feedback_level != 0.0f) {
-        routine = kModulated;
-    } else if (m_time_streaming != 0) {
-        routine = no_feedback ? kModulatedTimeDry : kModulatedTime;
-    } else {
-        routine = no_feedback ? kModulatedFixedDry : kModulatedFixed;
-    }
-    SetProcessFunction(kRoutines[routine]);
+    if (m_mode == kModeStaticTime)
+        return no_feedback ? ProcessRef<Module, &Module::ProcessStaticTimeDry>()
+                           : ProcessRef<Module, &Module::ProcessStaticTime>();
+    if (static_cast<float>(m_damping_streaming + m_feedback_streaming) * m_feedback_level != 0.0f)
+        return ProcessRef<Module, &Module::ProcessModulated>();
+    if (m_time_streaming != 0)
+        return no_feedback ? ProcessRef<Module, &Module::ProcessModulatedTimeDry>()
+                           : ProcessRef<Module, &Module::ProcessModulatedTime>();
+    return no_feedback ? ProcessRef<Module, &Module::ProcessModulatedFixedDry>()
+                       : ProcessRef<Module, &Module::ProcessModulatedFixed>();
 }
 
 void Module::GoInactive() {
@@ -147,8 +149,8 @@ void Module::ReportOutput(int32_t clock, int32_t status) {
 bool Module::AllocateBuffer() {
     m_buffer.reset();  // before the new one: both would never be needed at once
     m_allocated_max_delay = m_max_delay;
-    const int32_t length = DelayLineLength(m_max_delay, s_sample_rate);
-    m_buffer.reset(AllocateLineSamples(length));
+    const int32_t length = delay::DelayLineLength(m_max_delay, s_sample_rate);
+    m_buffer.reset(delay::AllocateLineSamples(length));
     if (!m_buffer) return false;
     m_buffer_length = length;
     m_index_mask = length - 1;
@@ -173,7 +175,7 @@ void Module::SetTimeFactor() {
             m_time_factor = s_factor_milliseconds;
             break;
         case kTimeSamples:
-            m_time_factor = kSamplesFactor;
+            m_time_factor = delay::kSamplesFactor;
             break;
         default:  // an unknown mode keeps the factor it had
             break;
@@ -190,5 +192,3 @@ void Module::PolyReset(SEPin* gate) {
     if (m_active == 0 || !m_buffer) return;
     ClearLine();
 }
-
-}  // namespace delay_damp

@@ -6,64 +6,50 @@
 #include <stdint.h>
 
 #include "SEModule_base.h"
-
 #include "line_memory.h"
-#include "settle_detection.h"
-
-namespace delay_damp {
 
 class Module : public SEModule_base {
 public:
     Module(HostCallback callback, intptr_t host_value) : SEModule_base(callback, host_value) {}
+    ~Module() override = default;  // the line is freed with m_buffer
 
     bool DescribePin(int32_t index, SEPinProperties* properties) override;
     void Open() override;
     void Restart() override;  // re-arms the mono poly reset
     void PinStatusChanged(SEPin* pin) override;
 
-    // Where a main routine's delay comes from: the Delay_Time sample at the
-    // block's first sample, read as whole samples; the level of its last
-    // notification; or every sample.
-    enum class DelayFrom { kBlockStartWhole, kNotifiedLevel, kEverySample };
-    // Where damping and feedback come from: nowhere (the Dry routines), the
-    // levels of their last notifications, or their samples.
-    enum class FeedbackFrom { kNone, kLevels, kSamples };
-
     // The seven main routines, one per combination of time mode, streaming
-    // time, zero feedback and streaming feedback or damping (the table in
-    // delay_processing.cpp).
-    template <DelayFrom Delay, FeedbackFrom Feedback>
-    void ProcessDelay(int32_t start_offset, int32_t sample_count);
+    // time, zero feedback and streaming feedback or damping.
+    void ProcessStaticTime(int32_t start, int32_t count);
+    void ProcessStaticTimeDry(int32_t start, int32_t count);
+    void ProcessModulated(int32_t start, int32_t count);
+    void ProcessModulatedTime(int32_t start, int32_t count);
+    void ProcessModulatedTimeDry(int32_t start, int32_t count);
+    void ProcessModulatedFixed(int32_t start, int32_t count);
+    void ProcessModulatedFixedDry(int32_t start, int32_t count);
     // Output held at its settled level; asks the host to sleep.
-    void ProcessSettled(int32_t start_offset, int32_t sample_count);
+    void ProcessSettled(int32_t start, int32_t count);
     // Switched off: silence; asks the host to sleep after one block size.
-    void ProcessInactive(int32_t start_offset, int32_t sample_count);
+    void ProcessInactive(int32_t start, int32_t count);
 
 private:
-    enum RoutineId {
-        kStaticTime,
-        kStaticTimeDry,
-        kModulated,
-        kModulatedTime,
-        kModulatedTimeDry,
-        kModulatedFixed,
-        kModulatedFixedDry,
-        kRoutineCount
-    };
-    static const ProcessFunctionRef kRoutines[kRoutineCount];
+    enum class DelayFrom { kBlockStartWhole, kNotifiedLevel, kEverySample };
+    enum class FeedbackFrom { kNone, kLevels, kSamples };
 
+    template <DelayFrom Delay, FeedbackFrom Feedback>
+    void ProcessDelay(int32_t start, int32_t count);
     template <DelayFrom Delay>
-    auto DelayRead(int32_t start_offset) const;
+    auto DelayRead(int32_t start) const;
     template <FeedbackFrom Feedback>
-    auto FeedbackPath(int32_t start_offset) const;
+    auto FeedbackPath(int32_t start) const;
 
     bool AllocateBuffer();
     void ClearLine();
     void GoInactive();
     void SetTimeFactor();
     void PolyReset(SEPin* gate);
-    void ChooseRoutine();
-    void DetectSettledOutput(int32_t start_offset, int32_t sample_count);
+    ProcessFunctionRef MainRoutine() const;
+    void DetectSettledOutput(int32_t start, int32_t count);
     void SettleFrom(int32_t clock);
     void ReportOutput(int32_t clock, int32_t status);  // on Dly_Out, when it was built
 
@@ -77,17 +63,21 @@ private:
     float m_filter_state = 0.0f;    // last output of the damping low-pass
     float m_feedback_level = 0.0f;  // Fbk while static; 1.0 while it streams
     float m_audio_level = 0.0f;     // Audio_In while static; 1.0 while it streams
-    LineMemory m_buffer;            // the delay line, or none; freed with the module
+    delay::LineMemory m_buffer;     // the delay line, or none
     float m_time_factor = 0.0f;     // samples per unit of Delay_Time, by Time Mode
     float m_damping_level = 0.0f;   // Damping at its last static notification
     float m_time_level = 0.0f;      // Delay_Time at its last notification
     int32_t m_write_index = 0;      // counts down; wrapped by the mask at each use
     int32_t m_buffer_length = 0;    // samples, a power of two
     int32_t m_index_mask = 0;
+    int32_t m_settle_countdown = 0;  // quiet samples still needed before settling
+    int32_t m_settle_reload = 0;
     int32_t m_open_block_size = 0;
     // The idle routines' countdown; a switch-off restarts it, settling does not.
     SleepCountdown m_sleep = SleepCountdown::RunOut();
-    SettleWatch m_settle;  // whether the output has settled, while Sleep Mode is on
+    int32_t m_settle_watch = 0;
+    int32_t m_settle_block_counts = 0;   // the present block began under the watch and has stayed quiet
+    int32_t m_settle_at_next_block = 0;  // the count ran out inside a block: settle where the next begins
     int32_t m_gate_armed = 0;  // mono poly reset: -1 armed, 0 not
     int32_t m_damping_streaming = 0;
     int32_t m_feedback_streaming = 0;
@@ -102,7 +92,5 @@ private:
     int16_t m_sleep_mode = 0;
     int16_t m_mono_mode = 0;
 };
-
-}  // namespace delay_damp
 
 #endif

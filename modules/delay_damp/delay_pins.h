@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-namespace delay_damp {
+namespace delay {
 
 // Pin indices in their fixed order. Users' patches store these numbers:
 // never insert, remove or reorder an entry.
@@ -33,6 +33,6 @@ constexpr int16_t kDefaultMaxDelay = 2;
 // "Time Mode" list values: how Delay_Time's volts are read.
 enum TimeMode : int16_t { kTimeSeconds = 0, kTimeMilliseconds = 1, kTimeSamples = 2 };
 
-}  // namespace delay_damp
+}  // namespace delay
 
 #endif

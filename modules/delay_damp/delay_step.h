@@ -17,7 +17,7 @@
 
 #include "delay_time.h"
 
-namespace delay_damp {
+namespace delay {
 
 // Subtracted and added back at double precision in the feedback path: what a
 // decaying tail keeps below the last bit of 1e-5 (about 1e-21) is flushed to
@@ -145,6 +145,6 @@ inline uint32_t RunDelayLine(const Ring& ring, uint32_t write, const float* inpu
     return write;
 }
 
-}  // namespace delay_damp
+}  // namespace delay
 
 #endif

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace delay_damp {
+namespace delay {
 
 // A sample rate the time factors can be made from: a positive finite number.
 inline bool IsUsableRate(float sample_rate) { return sample_rate > 0.0f && sample_rate <= FLT_MAX; }
@@ -82,6 +82,6 @@ inline int32_t SettleSamples(float sample_rate, float time_value, float time_fac
     return static_cast<int32_t>(total);
 }
 
-}  // namespace delay_damp
+}  // namespace delay
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace delay_damp {
+namespace delay {
 
 // calloc hands out zeroed memory, often as fresh pages the system clears
 // lazily, which keeps a switch-on of a long line cheap.
@@ -13,4 +13,4 @@ float* AllocateLineSamples(int32_t count) noexcept {
 
 void FreeLineSamples(float* samples) noexcept { std::free(samples); }
 
-}  // namespace delay_damp
+}  // namespace delay

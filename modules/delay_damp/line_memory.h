@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace delay_damp {
+namespace delay {
 
 // `count` floats set to 0.0, or null when the memory cannot be had. Never
 // throws: it runs inside the host's notifications.
@@ -18,6 +18,6 @@ struct LineSamplesDeleter {
 };
 using LineMemory = std::unique_ptr<float[], LineSamplesDeleter>;
 
-}  // namespace delay_damp
+}  // namespace delay
 
 #endif

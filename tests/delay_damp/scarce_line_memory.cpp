@@ -4,7 +4,7 @@
 
 #include "line_memory.h"
 
-namespace delay_damp {
+namespace delay {
 
 constexpr int32_t kScarceLineLimit = 65536;  // samples
 
@@ -15,4 +15,4 @@ float* AllocateLineSamples(int32_t count) noexcept {
 
 void FreeLineSamples(float* samples) noexcept { std::free(samples); }
 
-}  // namespace delay_damp
+}  // namespace delay
