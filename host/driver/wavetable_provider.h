@@ -2,13 +2,13 @@
 // lends a module over the link pin its declaration names ("wavetable_pin"),
 // built once per host process by additive synthesis.
 //
-// Layout (what the oscillator relies on): an array of 21 table addresses
+// Layout (what a module reading the set relies on): an array of 21 table addresses
 // indexed by waveform number. Entry 0 ("Sine") addresses one table; entries
 // 1 to 20 address the first of 256 tables that follow each other without
 // gaps, table n (1 to 256) holding exactly the first n harmonics of the
 // waveform. A table is 2052 floats: one cycle in entries 0 to 2047, entry 2048
 // repeating entry 0 (the right-hand neighbour of entry 2047 when the
-// oscillator interpolates), entries 2049 to 2051 continuing the cycle too.
+// module interpolates), entries 2049 to 2051 continuing the cycle too.
 //
 // The shapes (theta is the phase in radians, each wave starts at phase 0):
 //   1 "Saw"       (2/pi) sum (-1)^(n+1) sin(n theta) / n: rises from 0 to +1 at half a
@@ -34,7 +34,7 @@
 // scaled so that their 256-harmonic table peaks at 1.
 //
 // Pulse entries 11 ("Pulse:Saw") to 20 ("Pulse:Cluster2") hold the same
-// waves at half amplitude. The oscillator forms a pulse wave as the
+// waves at half amplitude. A reader forms a pulse wave as the
 // difference of two reads Phase/PW apart, so "Pulse:Saw" gives a true pulse
 // train of width Phase/PW and 1.0 peak to peak; at half amplitude the
 // difference of two reads never leaves -1 to +1.
@@ -72,7 +72,7 @@ public:
     static const WavetableProvider& Shared();
 
     const WavetableSet* set() const { return &m_set; }
-    // The table the oscillator reads for `waveform` limited to `harmonics`.
+    // The table a module reads for `waveform` limited to `harmonics`.
     const float* table(int waveform, int harmonics) const;
     std::size_t bytes() const { return m_floats * sizeof(float); }
 

@@ -16,7 +16,7 @@
 // Sample pin values are in volts (10 V is 1.0), or a signal:
 // {"ramp": [from_volts, to_volts]} across the patch, {"sine": {"hz": 0.5,
 // "volts": 5, "offset": 0}}; choice pins take an entry's text or its number.
-// The oscillator's link pin is given the host's wavetable set.
+// The link pin a module's declaration names is given the host's wavetable set.
 //
 // Every key is known or refused (patch_shape.h): "description" and "comment"
 // hold a user's notes, "$schema" names docs/schema/patch.schema.json for an
