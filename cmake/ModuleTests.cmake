@@ -146,12 +146,14 @@ function(se_compile_together target)
     endif()
   endforeach()
 endfunction()
-# se_add_module_test(NAME SOURCES... MODULES lib... [GTEST_FILTER filter]):
-# one test program on the development host and GoogleTest, built after the
-# module libraries it loads, run as one test (of the cases the filter
-# selects, all by default).
+# se_add_module_test(NAME SOURCES... MODULES lib... [GTEST_FILTER filter]
+#                    [SHARDS n]): one test program on the development host and
+# GoogleTest, built after the module libraries it loads, run as one test (of
+# the cases the filter selects, all by default), or as n tests NAME_0 ...
+# that share its cases out (GoogleTest's sharding): a long program then keeps
+# every core busy instead of running alone at the end of a run.
 function(se_add_module_test name)
-  cmake_parse_arguments(ARG "" "GTEST_FILTER" "SOURCES;MODULES" ${ARGN})
+  cmake_parse_arguments(ARG "" "GTEST_FILTER;SHARDS" "SOURCES;MODULES" ${ARGN})
   se_sdk2_test_libraries()
   add_executable(${name} ${ARG_SOURCES})
   se_compile_together(${name} ${ARG_SOURCES})
@@ -167,7 +169,15 @@ function(se_add_module_test name)
   if(ARG_GTEST_FILTER)
     set(filter --gtest_filter=${ARG_GTEST_FILTER})
   endif()
-  se_add_test_run(${name} ${name} ${filter})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    se_add_test_run(${name} ${name} ${filter})
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    se_add_test_run(${name}_${shard} ${name} ${filter})
+    set_property(TEST ${name}_${shard} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
+  endforeach()
 endfunction()
 
 function(se_add_module_validation module)

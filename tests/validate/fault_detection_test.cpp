@@ -44,21 +44,32 @@ const std::vector<GainFault>& GainFaults() {
     return faults;
 }
 
-TEST(ValidatorOnFaultyModules, EachFaultFailsItsCheck) {
-    for (const GainFault& fault : GainFaults()) {
-        if (fault.caught_by != kCheck && fault.caught_by != kStrictCheck) continue;
-        SCOPED_TRACE(fault.library);
-        const bool strict = fault.caught_by == kStrictCheck;  // only a host that breaks the rules shows it
-        const validation::LibraryReport report =
-            validation::ValidateLibrary(LibraryPath(fault.library), Options(60, 20, strict));
-        ASSERT_TRUE(report.error.empty()) << report.error;
-        const validation::CheckReport& check = Check(report, fault.check);
-        ASSERT_FALSE(check.skipped) << "every target counts heap traffic, and strict runs check hostile hosts";
-        EXPECT_GT(check.outcome.failures, 0) << validation::InfoOf(fault.check).name << " missed it:\n"
-                                             << FailingLines(report);
-        EXPECT_FALSE(report.passed());
-    }
+// The faults a check finds, each a case of its own: they share a test
+// program's runs out evenly.
+std::vector<GainFault> FaultsACheckFinds() {
+    std::vector<GainFault> found;
+    for (const GainFault& fault : GainFaults())
+        if (fault.caught_by == kCheck || fault.caught_by == kStrictCheck) found.push_back(fault);
+    return found;
 }
+
+class FaultyModule : public ::testing::TestWithParam<GainFault> {};
+
+TEST_P(FaultyModule, FailsItsCheck) {
+    const GainFault& fault = GetParam();
+    const bool strict = fault.caught_by == kStrictCheck;  // only a host that breaks the rules shows it
+    const validation::LibraryReport report =
+        validation::ValidateLibrary(LibraryPath(fault.library), Options(60, 20, strict));
+    ASSERT_TRUE(report.error.empty()) << report.error;
+    const validation::CheckReport& check = Check(report, fault.check);
+    ASSERT_FALSE(check.skipped) << "every target counts heap traffic, and strict runs check hostile hosts";
+    EXPECT_GT(check.outcome.failures, 0) << validation::InfoOf(fault.check).name << " missed it:\n"
+                                         << FailingLines(report);
+    EXPECT_FALSE(report.passed());
+}
+
+INSTANTIATE_TEST_SUITE_P(GainFaults, FaultyModule, ::testing::ValuesIn(FaultsACheckFinds()),
+                         [](const auto& info) { return info.param.library.substr(14); });
 
 #if defined(__SANITIZE_ADDRESS__)
 // What only AddressSanitizer sees: a read of a guard zone. The strict host's

@@ -4,6 +4,7 @@
 // the same way when run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,7 +138,8 @@ TEST_P(WorkerStop, IsAFindingAndTheRunGoesOnAndTheReplayEndsAlike) {
     const std::vector<std::string> replay_arguments = ReplayArguments(replay);
     ASSERT_GE(replay_arguments.size(), 4u) << replay;
     EXPECT_EQ(replay_arguments[2], "--replay") << replay;
-    const ModhostRun again = RunModhost(replay_arguments, stop.hangs ? 10 : 600);
+    // A replay that hangs is seen hanging after the worker's own limit.
+    const ModhostRun again = RunModhost(replay_arguments, stop.hangs ? std::atof(kTimeout) : 600);
     if (stop.hangs) {
         EXPECT_TRUE(again.hung) << Joined(again.lines);
     } else {
