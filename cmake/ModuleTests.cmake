@@ -146,6 +146,7 @@ function(se_compile_together target)
     endif()
   endforeach()
 endfunction()
+
 # se_add_module_test(NAME SOURCES... MODULES lib... [GTEST_FILTER filter]
 #                    [SHARDS n]): one test program on the development host and
 # GoogleTest, built after the module libraries it loads, run as one test (of
