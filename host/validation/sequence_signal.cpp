@@ -1,5 +1,6 @@
 #include "sequence_signal.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,7 +12,41 @@ namespace validation {
 
 namespace {
 double Unit(uint32_t bits) { return bits / 4294967296.0; }  // [0, 1)
-constexpr double kTwoPi = 6.283185307179586;
+
+// 1 / n!, n = 0 to 17: the terms of the two series below.
+constexpr std::array<double, 18> InverseFactorials() {
+    std::array<double, 18> terms{};
+    double factorial = 1.0;
+    for (size_t n = 0; n < terms.size(); ++n) {
+        if (n > 1) factorial *= static_cast<double>(n);
+        terms[n] = 1.0 / factorial;
+    }
+    return terms;
+}
+constexpr std::array<double, 18> kInverseFactorial = InverseFactorials();
+
+// sin(2 pi turn) for turn in [0, 1), from the sine and cosine series on a
+// quarter turn: the same value on every target, where the C library's sine
+// differs in its last bits from one system to another (and, in a 32-bit
+// process under emulation, takes about a microsecond a sample). The terms
+// left out are below 1e-11 at pi / 2, far under what the float signal keeps.
+double SineOfTurn(double turn) {
+    constexpr double kHalfPi = 1.5707963267948966;
+    const double quarters = turn * 4.0;
+    const int quadrant = static_cast<int>(quarters);
+    const double x = (quarters - quadrant) * kHalfPi;  // [0, pi / 2)
+    const double x2 = x * x;
+    double sine = kInverseFactorial[17];
+    for (int n = 15; n >= 1; n -= 2) sine = kInverseFactorial[static_cast<size_t>(n)] - x2 * sine;
+    double cosine = kInverseFactorial[16];
+    for (int n = 14; n >= 0; n -= 2) cosine = kInverseFactorial[static_cast<size_t>(n)] - x2 * cosine;
+    switch (quadrant & 3) {
+        case 0: return x * sine;
+        case 1: return cosine;
+        case 2: return -x * sine;
+        default: return -cosine;
+    }
+}
 }  // namespace
 
 uint32_t Scramble(uint32_t seed, uint64_t n) {
@@ -54,11 +89,13 @@ float SeededStream::valueAt(int64_t clock) const {
         case SignalKind::kNoise:
             return static_cast<float>(low + (static_cast<double>(high) - low) * Unit(hash));
         case SignalKind::kSine: {
-            const double period = 16.0 + (seed % 4096u);
-            const double phase = kTwoPi * static_cast<double>(clock % 1000003) / period;
+            const int64_t period = 16 + seed % 4096u;  // samples
+            int64_t at = clock % 1000003 % period;
+            if (at < 0) at += period;
+            const double turn = static_cast<double>(at) / static_cast<double>(period);
             const double mid = 0.5 * (static_cast<double>(low) + high);
             const double half = 0.5 * (static_cast<double>(high) - low);
-            return static_cast<float>(mid + half * std::sin(phase));
+            return static_cast<float>(mid + half * SineOfTurn(turn));
         }
         case SignalKind::kSteps: {
             const unsigned shift = 2u + seed % 10u;

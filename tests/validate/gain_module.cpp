@@ -76,7 +76,8 @@ void WriteLogLine() {
 
 // Fault::spins_now_and_then: a wait no stand-in sees, on the clock alone,
 // once per instance, in the third call after an event (the first call after
-// an event may do what the event asked).
+// an event may do what the event asked). 20 ms is ten times the least excess
+// the time-budget check counts, and a run plays it once per instance made.
 void Spin(std::chrono::microseconds length) {
     const auto until = std::chrono::steady_clock::now() + length;
     while (std::chrono::steady_clock::now() < until) {
@@ -194,7 +195,7 @@ public:
         if (kFault == Fault::writes_file_in_process) WriteLogLine();
         if (kFault == Fault::spins_now_and_then && ++m_calls_since_event == 3 && !m_spun) {
             m_spun = true;
-            Spin(std::chrono::milliseconds(100));
+            Spin(std::chrono::milliseconds(20));
         }
         if (m_sleep_armed || kFault == Fault::sleeps_while_streaming) {
             m_sleep_countdown = m_sleep_countdown > count ? m_sleep_countdown - count : 0;

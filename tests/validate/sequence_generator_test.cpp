@@ -2,7 +2,10 @@
 // or a fuzzer's bytes always give the same sequence.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "sequence_generator.h"
+#include "sequence_signal.h"
 
 namespace {
 
@@ -101,6 +104,22 @@ TEST(SequenceGenerator, TheSameBytesGiveTheSameSequence) {
     EXPECT_EQ(a.describe(), b.describe());
     ASSERT_EQ(a.actions.size(), b.actions.size());
     for (size_t i = 0; i < a.actions.size(); ++i) EXPECT_EQ(a.actions[i].describe(), b.actions[i].describe());
+}
+
+// The sine stream is the library's sine of the clock, to float precision,
+// at the shortest and longest periods and across the clock's wrap.
+TEST(SequenceSignal, TheSineStreamFollowsTheSineOfTheClock) {
+    constexpr double kTwoPi = 6.283185307179586;
+    for (const uint32_t seed : {0u, 1u, 4095u, 12345u, 0xFFFFFFFFu}) {
+        const validation::SeededStream stream{validation::SignalKind::kSine, -2.0f, 6.0f, seed};
+        const double period = 16.0 + seed % 4096u;
+        for (const int64_t clock : {int64_t{0}, int64_t{1}, int64_t{3}, int64_t{4}, int64_t{7}, int64_t{8},
+                                    int64_t{12}, int64_t{15}, int64_t{16}, int64_t{1001}, int64_t{1000002},
+                                    int64_t{1000003}, int64_t{1000004}, int64_t{123456789}}) {
+            const double expected = 2.0 + 4.0 * std::sin(kTwoPi * static_cast<double>(clock % 1000003) / period);
+            EXPECT_NEAR(stream.valueAt(clock), expected, 4e-6) << "seed " << seed << ", clock " << clock;
+        }
+    }
 }
 
 }  // namespace

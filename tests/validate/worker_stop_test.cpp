@@ -98,10 +98,11 @@ TEST_P(WorkerStop, IsAFindingAndTheRunGoesOnAndTheReplayEndsAlike) {
     const StopCase& stop = GetParam();
     const std::string library = validate_test::LibraryPath(stop.library);
     // A few sequences show it. Each hang waits out the limit: the hang is not
-    // reduced, and the two other checks that would hang too are left out.
+    // reduced, and the other checks that would hang too are left out (the
+    // sequences check alone shows the run going on after it).
     std::vector<std::string> arguments = {"validate", library, "--seed", "1", "--sequences", "20", "--cycles", "4",
                                           "--timeout", kTimeout, "--shrink-seconds", stop.hangs ? "0" : "30"};
-    if (stop.hangs) arguments.insert(arguments.end(), {"--skip", "instances,interleaving"});
+    if (stop.hangs) arguments.insert(arguments.end(), {"--skip", "instances,interleaving,time-budget"});
     const ModhostRun run = RunModhost(arguments, 600);
     const std::string output = Joined(run.lines);
     ASSERT_FALSE(run.hung) << output;
