@@ -13,9 +13,34 @@ std::string BufferViolation::describe(const std::string& pin_name) const {
            (output ? " (outside the call's range)" : " (an input)");
 }
 
+void BufferCheck::widen(PinCopy& copy, int32_t from, int32_t to) {
+    if (from >= to) return;
+    if (copy.stale_from >= copy.stale_to) {
+        copy.stale_from = from;
+        copy.stale_to = to;
+        return;
+    }
+    copy.stale_from = std::min(copy.stale_from, from);
+    copy.stale_to = std::max(copy.stale_to, to);
+}
+
+void BufferCheck::changed(int32_t pin, int32_t from, int32_t to) {
+    widen(m_pins[static_cast<size_t>(pin)], std::max(from, 0), to);
+}
+
 void BufferCheck::snapshot(int32_t pin, const SampleBuffer& buffer) {
-    auto& copy = m_snapshots[static_cast<size_t>(pin)];
-    copy.assign(buffer.data(), buffer.data() + buffer.length());
+    PinCopy& copy = m_pins[static_cast<size_t>(pin)];
+    const auto length = static_cast<size_t>(buffer.length());
+    if (copy.of != buffer.data() || copy.samples.size() != length) {
+        copy.samples.assign(buffer.data(), buffer.data() + length);
+        copy.of = buffer.data();
+    } else if (copy.stale_from < copy.stale_to) {
+        const int32_t to = std::min(copy.stale_to, buffer.length());
+        if (copy.stale_from < to)
+            std::memcpy(copy.samples.data() + copy.stale_from, buffer.data() + copy.stale_from,
+                        static_cast<size_t>(to - copy.stale_from) * sizeof(float));
+    }
+    copy.stale_from = copy.stale_to = 0;
 }
 
 namespace {
@@ -32,14 +57,17 @@ int32_t FirstChange(const float* now, const float* before, int32_t from, int32_t
 }  // namespace
 
 bool BufferCheck::compare(int32_t pin, SampleBuffer& buffer, WriteRule rule, bool first_sample_free, int32_t start,
-                          int32_t count, BufferViolation* violation) const {
+                          int32_t count, BufferViolation* violation) {
+    PinCopy& copy = m_pins[static_cast<size_t>(pin)];
+    const int32_t length = buffer.length();
     const bool output = rule == WriteRule::kCallRange;
     *violation = {pin, -1, output, start, count};
-    if (!buffer.checkAndRestoreGuards()) return true;
-    if (rule == WriteRule::kAnywhere) return false;
-    const float* before = m_snapshots[static_cast<size_t>(pin)].data();
-    const float* now = buffer.data();
-    const int32_t length = buffer.length();
+    const bool guards_intact = buffer.checkAndRestoreGuards();
+    if (!guards_intact || rule == WriteRule::kAnywhere || copy.samples.size() != static_cast<size_t>(length)) {
+        // What the module did inside the buffer is not known: all of it is copied again.
+        widen(copy, 0, length);
+        return !guards_intact;
+    }
     // An output may change inside the call's range (clipped to the buffer:
     // a hostile call may lie outside it) and, where the pin allows it, its
     // sample 0; an input nowhere.
@@ -50,11 +78,18 @@ bool BufferCheck::compare(int32_t pin, SampleBuffer& buffer, WriteRule rule, boo
         free_to = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(end, free_from), length));
     }
     const int32_t first_checked = output && first_sample_free ? 1 : 0;
+    const float* before = copy.samples.data();
+    const float* now = buffer.data();
     int32_t changed = FirstChange(now, before, first_checked, std::max(free_from, first_checked));
     if (changed < 0) changed = FirstChange(now, before, std::max(free_to, first_checked), length);
-    if (changed < 0) return false;
-    violation->sample = changed;
-    return true;
+    if (changed >= 0) {
+        violation->sample = changed;
+        widen(copy, 0, length);
+        return true;
+    }
+    widen(copy, free_from, free_to);
+    if (first_checked > 0) widen(copy, 0, 1);
+    return false;
 }
 
 }  // namespace host

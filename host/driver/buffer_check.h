@@ -29,18 +29,34 @@ struct BufferViolation {
     std::string describe(const std::string& pin_name) const;
 };
 
+// The copy of each buffer is kept from call to call: after a call that broke
+// no rule, the buffer differs from it only where the module may write, and
+// the host says where it wrote itself (`changed`). So the copy before a call
+// takes what changed since the last one, not the whole buffer: a block is
+// often cut into calls of a few samples each.
 class BufferCheck {
 public:
-    explicit BufferCheck(size_t pins) : m_snapshots(pins) {}
+    explicit BufferCheck(size_t pins) : m_pins(pins) {}
 
+    // The host wrote [from, to) of `pin`'s buffer (or may have: to = length).
+    void changed(int32_t pin, int32_t from, int32_t to);
     void snapshot(int32_t pin, const SampleBuffer& buffer);
     // The first violation on `pin` by a call on [start, start + count), if
     // any; `first_sample_free` also lets an output's sample 0 change.
     bool compare(int32_t pin, SampleBuffer& buffer, WriteRule rule, bool first_sample_free, int32_t start,
-                 int32_t count, BufferViolation* violation) const;
+                 int32_t count, BufferViolation* violation);
 
 private:
-    std::vector<std::vector<float>> m_snapshots;
+    struct PinCopy {
+        std::vector<float> samples;
+        const float* of = nullptr;  // the buffer copied
+        // Samples that may differ from the buffer: copied again before the next call.
+        int32_t stale_from = 0;
+        int32_t stale_to = 0;
+    };
+    static void widen(PinCopy& copy, int32_t from, int32_t to);
+
+    std::vector<PinCopy> m_pins;
 };
 
 }  // namespace host

@@ -252,6 +252,7 @@ void Instance::holdOutputs(int32_t start, int32_t count) {
         // Written once to the buffer's end; later blocks of the same sleep find it there.
         if (!m_held_written[i] || m_held_from[i] > start) {
             std::fill(buffer + start, buffer + m_buffer_length, m_held[i]);
+            if (m_check) m_check->changed(pin, start, m_buffer_length);
             m_held_written[i] = 1;
             m_held_from[i] = start;
         }
@@ -391,6 +392,7 @@ InputFeed::Quiet Instance::fillFeed(int32_t pin) {
     InputFeed& feed = m_feeds[i];
     if (m_write_rules[i] == WriteRule::kAnywhere) feed.forget();  // the module's scratch
     feed.fill(m_block_start, m_buffers[i]->data(), m_block_length);
+    if (m_check) m_check->changed(pin, 0, m_block_length);
     return feed.quiet(m_block_start, m_block_length);
 }
 
@@ -439,6 +441,8 @@ float* Instance::buffer(int pin) {
     m_feeds[i].forget();
     feedsChanged();
     m_held_written[i] = 0;
+    // Whoever asked may write to it between calls.
+    if (m_check && m_buffers[i]) m_check->changed(pin, 0, m_buffer_length);
     return bufferBase(pin);
 }
 

@@ -1,5 +1,6 @@
 #include "sequence_signal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -84,30 +85,55 @@ float SpecialValue(uint32_t which) {
 }
 
 float SeededStream::valueAt(int64_t clock) const {
-    const uint32_t hash = Scramble(seed, static_cast<uint64_t>(clock));
+    float value = 0.0f;
+    fill(clock, &value, 1);
+    return value;
+}
+
+void SeededStream::fill(int64_t clock, float* out, int32_t count) const {
+    const double span = static_cast<double>(high) - low;
     switch (kind) {
         case SignalKind::kNoise:
-            return static_cast<float>(low + (static_cast<double>(high) - low) * Unit(hash));
+            for (int32_t i = 0; i < count; ++i)
+                out[i] = static_cast<float>(low + span * Unit(Scramble(seed, static_cast<uint64_t>(clock + i))));
+            return;
         case SignalKind::kSine: {
+            // The phase steps a sample at a time and starts again where the
+            // clock passes a multiple of kSineWrap.
+            constexpr int64_t kSineWrap = 1000003;
             const int64_t period = 16 + seed % 4096u;  // samples
-            int64_t at = clock % 1000003 % period;
-            if (at < 0) at += period;
-            const double turn = static_cast<double>(at) / static_cast<double>(period);
+            const double per_sample = 1.0 / static_cast<double>(period);
             const double mid = 0.5 * (static_cast<double>(low) + high);
-            const double half = 0.5 * (static_cast<double>(high) - low);
-            return static_cast<float>(mid + half * SineOfTurn(turn));
+            int64_t wrapped = clock % kSineWrap;
+            if (wrapped < 0) wrapped += kSineWrap;
+            int64_t at = wrapped % period;
+            for (int32_t i = 0; i < count; ++i) {
+                out[i] = static_cast<float>(mid + 0.5 * span * SineOfTurn(static_cast<double>(at) * per_sample));
+                if (++wrapped == kSineWrap) {
+                    wrapped = 0;
+                    at = 0;
+                } else if (++at == period) {
+                    at = 0;
+                }
+            }
+            return;
         }
         case SignalKind::kSteps: {
             const unsigned shift = 2u + seed % 10u;
-            const uint32_t step = Scramble(seed, static_cast<uint64_t>(clock) >> shift);
-            return static_cast<float>(low + (static_cast<double>(high) - low) * Unit(step));
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t step = Scramble(seed, static_cast<uint64_t>(clock + i) >> shift);
+                out[i] = static_cast<float>(low + span * Unit(step));
+            }
+            return;
         }
         case SignalKind::kSpecial:
-            return SpecialValue(hash);
+            for (int32_t i = 0; i < count; ++i) out[i] = SpecialValue(Scramble(seed, static_cast<uint64_t>(clock + i)));
+            return;
         case SignalKind::kAnyBits:
-            return FloatFromBits(hash);
+            for (int32_t i = 0; i < count; ++i) out[i] = FloatFromBits(Scramble(seed, static_cast<uint64_t>(clock + i)));
+            return;
     }
-    return 0.0f;
+    std::fill_n(out, count > 0 ? count : 0, 0.0f);
 }
 
 std::string SeededStream::describe() const {
@@ -139,9 +165,7 @@ namespace {
 class SeededSource : public host::SignalSource {
 public:
     explicit SeededSource(const SeededStream& stream) : m_stream(stream) {}
-    void fill(int64_t clock, float* out, int32_t count) const override {
-        for (int32_t i = 0; i < count; ++i) out[i] = m_stream.valueAt(clock + i);
-    }
+    void fill(int64_t clock, float* out, int32_t count) const override { m_stream.fill(clock, out, count); }
 
 private:
     SeededStream m_stream;

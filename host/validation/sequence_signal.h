@@ -28,6 +28,8 @@ struct SeededStream {
     uint32_t seed = 0;
 
     float valueAt(int64_t clock) const;
+    // valueAt(clock + i) for i in [0, count), in one pass.
+    void fill(int64_t clock, float* out, int32_t count) const;
     std::string describe() const;
     host::Signal driverSignal() const;
 };

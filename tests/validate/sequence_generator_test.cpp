@@ -122,4 +122,23 @@ TEST(SequenceSignal, TheSineStreamFollowsTheSineOfTheClock) {
     }
 }
 
+// A run filled at once holds what each clock gives alone, for every kind,
+// across period boundaries and the sine's wrap of the clock.
+TEST(SequenceSignal, ARunHoldsTheValueOfEachClock) {
+    using validation::SignalKind;
+    for (const SignalKind kind :
+         {SignalKind::kNoise, SignalKind::kSine, SignalKind::kSteps, SignalKind::kSpecial, SignalKind::kAnyBits}) {
+        const validation::SeededStream stream{kind, -1.0f, 3.0f, 4097u};  // sine period 17
+        for (const int64_t first : {int64_t{0}, int64_t{999990}, int64_t{5000000}}) {
+            float run[64];
+            stream.fill(first, run, 64);
+            for (int i = 0; i < 64; ++i) {
+                const float alone = stream.valueAt(first + i);
+                EXPECT_TRUE(validation::SameValue(run[i], alone) && std::signbit(run[i]) == std::signbit(alone))
+                    << stream.describe() << " at " << first + i << ": " << run[i] << " in the run, " << alone << " alone";
+            }
+        }
+    }
+}
+
 }  // namespace
