@@ -31,9 +31,8 @@ void BufferCheck::changed(int32_t pin, int32_t from, int32_t to) {
 void BufferCheck::snapshot(int32_t pin, const SampleBuffer& buffer) {
     PinCopy& copy = m_pins[static_cast<size_t>(pin)];
     const auto length = static_cast<size_t>(buffer.length());
-    if (copy.of != buffer.data() || copy.samples.size() != length) {
+    if (copy.samples.size() != length) {
         copy.samples.assign(buffer.data(), buffer.data() + length);
-        copy.of = buffer.data();
     } else if (copy.stale_from < copy.stale_to) {
         const int32_t to = std::min(copy.stale_to, buffer.length());
         if (copy.stale_from < to)

@@ -48,8 +48,7 @@ public:
 
 private:
     struct PinCopy {
-        std::vector<float> samples;
-        const float* of = nullptr;  // the buffer copied
+        std::vector<float> samples;  // empty until the first call: then all of it is copied
         // Samples that may differ from the buffer: copied again before the next call.
         int32_t stale_from = 0;
         int32_t stale_to = 0;
