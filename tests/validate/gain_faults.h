@@ -1,5 +1,6 @@
 // The faults of the validator's gain module (gain_module.cpp), one library
-// each: validate_gain_<name>, built with VALIDATE_FAULT=<number>. The
+// each: validate_gain_<name>, whose own unit (gain_fault.cpp, built with
+// VALIDATE_FAULT=<number>) says which fault the module's code has there. The
 // CMake lists that build the libraries, the module and the fault-detection
 // test all read this one list, so a fault is added, renumbered or renamed
 // here alone.
@@ -41,5 +42,16 @@
     X(24, writes_file_in_process, kCheck, kAudioPathCalls, "")                         \
     X(25, decays_into_subnormals, kStrictCheck, kSubnormals, "")                       \
     X(26, spins_now_and_then, kCheck, kTimeBudget, "")
+
+// The faults as the module's code names them.
+namespace gain {
+enum class Fault {
+#define GAIN_FAULT_ENUMERATOR(number, name, caught_by, check, sanitizer) name = number,
+    GAIN_FAULTS(GAIN_FAULT_ENUMERATOR)
+#undef GAIN_FAULT_ENUMERATOR
+};
+// The fault of this library: defined by its own unit, gain_fault.cpp.
+extern const Fault kFault;
+}  // namespace gain
 
 #endif

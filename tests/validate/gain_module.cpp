@@ -1,6 +1,7 @@
-// A small gain module that keeps every rule the validator checks, built once
-// clean and once per fault (VALIDATE_FAULT), so that each check is seen to
-// catch the fault it is there for.
+// A small gain module that keeps every rule the validator checks, and breaks
+// the one its library's fault names (gain_fault.cpp), so that each check is
+// seen to catch the fault it is there for. This code is compiled once and
+// linked into every gain library.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,20 +21,12 @@
 #include <windows.h>
 #endif
 
-#ifndef VALIDATE_FAULT
-#define VALIDATE_FAULT 0
-#endif
+// The fault of the library this code is linked into (gain_faults.h says what
+// each does wrong and which check catches it).
+using gain::Fault;
+using gain::kFault;
 
 namespace {
-// The faults, one per library (gain_faults.h says what each does wrong and
-// which check catches it).
-enum class Fault {
-#define GAIN_FAULT_ENUMERATOR(number, name, caught_by, check, sanitizer) name = number,
-    GAIN_FAULTS(GAIN_FAULT_ENUMERATOR)
-#undef GAIN_FAULT_ENUMERATOR
-};
-constexpr Fault kFault = static_cast<Fault>(VALIDATE_FAULT);
-
 // Memory kept for the library's lifetime (Fault::keeps_memory_per_open): not
 // a leak at exit, but more allocations than releases across open and close.
 struct KeptMemory {
@@ -250,5 +243,3 @@ private:
 };
 
 SE_MODULE_LIBRARY(Module)
-
-const SEModuleTexts kModuleTexts = {"VALIDATE_Gain", "Validator Gain", "Gain\nVer:1.00\nValidator tests only"};

@@ -44,9 +44,17 @@ wait_for_package_manager() {
   return 0
 }
 
+# dpkg syncs every file it unpacks before renaming it into place: for the
+# thousands of files of a first install (the cross compiler, Wine and its
+# 32-bit libraries) that is much of the unpacking time on a virtual disk.
+# Without the syncs, only a power loss during the install itself can leave
+# files of the packages being installed empty, which installing them again
+# mends.
+APT_UNPACK_OPTIONS=(-o Dpkg::Options::=--force-unsafe-io)
+
 apt_get() {  # apt_get ARG...: apt-get, unattended, after any other program installing has finished
   wait_for_package_manager
   local left=$((PACKAGE_LOCK_SECONDS - PACKAGE_LOCK_WAITED))
   [ "$left" -gt 0 ] || left=0
-  DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout="$left" "$@"
+  DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout="$left" "${APT_UNPACK_OPTIONS[@]}" "$@"
 }
