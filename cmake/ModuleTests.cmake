@@ -29,6 +29,28 @@ foreach(part HOST_SOURCE_DIR:host TEST_SUPPORT_DIR:tests/support)
   endif()
 endforeach()
 
+# se_code_under_test_only(TARGET): TARGET's own code compiled without the
+# sanitizers the build adds to every folder; the program still links their
+# runtime, which the instrumented libraries it loads need. The sanitizers
+# watch the code under test: the module libraries, the framework, the host
+# library and the helpers that drive modules. A test program's cases are
+# assertions and reference arithmetic, and GoogleTest's macros instrumented
+# cost about twice their compile time. SE_LIBRARIES_UNDER_ASAN tells the
+# program's code what its libraries are built with.
+function(se_code_under_test_only target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(NOT options)
+    return()
+  endif()
+  set(kept ${options})
+  list(FILTER kept EXCLUDE REGEX "^-f(no-)?sanitize")
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS "${kept}")
+  list(FILTER options INCLUDE REGEX "^-fsanitize=(.*,)?address")
+  if(options)
+    target_compile_definitions(${target} PRIVATE SE_LIBRARIES_UNDER_ASAN)
+  endif()
+endfunction()
+
 # se_sdk2_test_libraries(): se_driver, se_validation, test_support and
 # GoogleTest (from Debian's source package, built for this target).
 function(se_sdk2_test_libraries)
@@ -50,6 +72,8 @@ function(se_sdk2_test_libraries)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     target_compile_options(gtest PRIVATE -w)
     target_compile_options(gtest_main PRIVATE -w)
+    se_code_under_test_only(gtest)
+    se_code_under_test_only(gtest_main)
   endif()
   add_library(test_support STATIC ${support_dir}/module_fixture.cpp ${support_dir}/pin_table_check.cpp
                                   ${support_dir}/raw_host.cpp)
@@ -158,6 +182,7 @@ function(se_add_module_test name)
   se_sdk2_test_libraries()
   add_executable(${name} ${ARG_SOURCES})
   se_compile_together(${name} ${ARG_SOURCES})
+  se_code_under_test_only(${name})
   target_link_libraries(${name} PRIVATE se_driver test_support GTest::gtest_main)
   target_compile_features(${name} PRIVATE cxx_std_17)
   if(WIN32)

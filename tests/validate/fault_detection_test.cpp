@@ -71,7 +71,7 @@ TEST_P(FaultyModule, FailsItsCheck) {
 INSTANTIATE_TEST_SUITE_P(GainFaults, FaultyModule, ::testing::ValuesIn(FaultsACheckFinds()),
                          [](const auto& info) { return info.param.library.substr(14); });
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SE_LIBRARIES_UNDER_ASAN)
 // What only AddressSanitizer sees: a read of a guard zone. The strict host's
 // calls lead the module there, and the sanitizer stops the validator.
 TEST(ValidatorOnFaultyModulesDeathTest, AStrictHostLeadsTheSanitizerToReadsPastTheBuffers) {
