@@ -166,10 +166,13 @@ public:
     }
 
     void RestartWithValue(int32_t value) override {
-        // Fault::hangs_on_restart: waits for a state that never comes.
+        // Fault::hangs_on_restart: waits for a state that never comes, asleep,
+        // as a module blocked on a lock or an event would. A spinning wait
+        // would take a core from the tests beside it for the whole of the
+        // validator's limit, twice a run, and under emulation that core is
+        // half the machine.
         volatile bool waiting = kFault == Fault::hangs_on_restart && value > 2;
-        while (waiting) {
-        }
+        while (waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     template <class Law>
