@@ -92,10 +92,10 @@ float SeededStream::valueAt(int64_t clock) const {
 
 void SeededStream::fill(int64_t clock, float* out, int32_t count) const {
     const double span = static_cast<double>(high) - low;
+    const auto hash_at = [&](int32_t i) { return Scramble(seed, static_cast<uint64_t>(clock + i)); };
     switch (kind) {
         case SignalKind::kNoise:
-            for (int32_t i = 0; i < count; ++i)
-                out[i] = static_cast<float>(low + span * Unit(Scramble(seed, static_cast<uint64_t>(clock + i))));
+            for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(low + span * Unit(hash_at(i)));
             return;
         case SignalKind::kSine: {
             // The phase steps a sample at a time and starts again where the
@@ -127,10 +127,10 @@ void SeededStream::fill(int64_t clock, float* out, int32_t count) const {
             return;
         }
         case SignalKind::kSpecial:
-            for (int32_t i = 0; i < count; ++i) out[i] = SpecialValue(Scramble(seed, static_cast<uint64_t>(clock + i)));
+            for (int32_t i = 0; i < count; ++i) out[i] = SpecialValue(hash_at(i));
             return;
         case SignalKind::kAnyBits:
-            for (int32_t i = 0; i < count; ++i) out[i] = FloatFromBits(Scramble(seed, static_cast<uint64_t>(clock + i)));
+            for (int32_t i = 0; i < count; ++i) out[i] = FloatFromBits(hash_at(i));
             return;
     }
     std::fill_n(out, count > 0 ? count : 0, 0.0f);
